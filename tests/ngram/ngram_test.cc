@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,17 +17,9 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-// Runs `body` and returns the message of the stop it raised, or "<no stop>".
-std::string stop_message(const std::function<void()>& body) {
-  testing::internal::CaptureStderr();
-  std::string message = "<no stop>";
-  try {
-    body();
-  } catch (const Stop& s) {
-    message = s.message();
-  }
-  testing::internal::GetCapturedStderr();
-  return message;
+// Matches a callable that stops with exactly `message`.
+auto Stops(const std::string& message) {
+  return testing::ThrowsMessage<Stop>(testing::StrEq(message));
 }
 
 std::vector<std::string> sorted_texts(const NgramSet& set) {
@@ -86,15 +77,12 @@ TEST(NgramSetOfWords, SlicesBorrowFromTheWords) {
 
 TEST(NgramSetOfWords, LengthOutsideOneToFiveStops) {
   const std::vector<std::string> words = {"abcdefg"};
-  EXPECT_EQ(stop_message([&] { ngram_set_of_words(words, 0); }),
-            "ngram length 0 is not in range 1..6");
-  EXPECT_EQ(stop_message([&] { ngram_set_of_words(words, 6); }),
-            "ngram length 6 is not in range 1..6");
-  EXPECT_EQ(stop_message([&] { ngram_backoff_lists(words, 7); }),
-            "ngram length 7 is not in range 1..6");
+  EXPECT_THAT([&] { ngram_set_of_words(words, 0); }, Stops("ngram length 0 is not in range 1..6"));
+  EXPECT_THAT([&] { ngram_set_of_words(words, 6); }, Stops("ngram length 6 is not in range 1..6"));
+  EXPECT_THAT([&] { ngram_backoff_lists(words, 7); }, Stops("ngram length 7 is not in range 1..6"));
   // The check comes before the words are looked at.
-  EXPECT_EQ(stop_message([] { ngram_set_of_words(std::vector<std::string>{}, 0); }),
-            "ngram length 0 is not in range 1..6");
+  EXPECT_THAT([] { ngram_set_of_words(std::vector<std::string>{}, 0); },
+              Stops("ngram length 0 is not in range 1..6"));
 }
 
 std::vector<std::pair<std::string, std::size_t>> walk(NgramSlice gram) {
@@ -145,8 +133,8 @@ TEST(CharRangeSlice, CutsByCharacterIndex) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"abc", 1, 10, "bc"}, {"abc", 1, 1, ""},   {"abc", 0, 3, "abc"},
-      {"abc", 2, 3, "c"},   {"abc", 0, 2, "ab"}, {"ääb", 1, 2, "ä"},
+      {"abc", 1, 10, "bc"}, {"abc", 1, 1, ""},    {"abc", 0, 3, "abc"},
+      {"abc", 2, 3, "c"},   {"abc", 0, 2, "ab"},  {"ääb", 1, 2, "ä"},
       {"ääb", 1, 3, "äb"},  {"a€𝔸b", 2, 4, "𝔸b"}, {"abc", 2, 1, ""},
   };
   for (const Case& c : cases) {
@@ -159,10 +147,10 @@ TEST(CharRangeSlice, CutsByCharacterIndex) {
 
 TEST(CharRangeSlice, StartAtOrPastTheEndStops) {
   const std::string none = "called `Option::unwrap()` on a `None` value";
-  EXPECT_EQ(stop_message([] { char_range_slice("abc", 3, 4); }), none);
-  EXPECT_EQ(stop_message([] { char_range_slice("ää", 2, 2); }), none);
-  EXPECT_EQ(stop_message([] { char_range_slice("", 0, 0); }), none);
-  EXPECT_EQ(stop_message([] { char_range_slice("abc", 9, 12); }), none);
+  EXPECT_THAT([] { char_range_slice("abc", 3, 4); }, Stops(none));
+  EXPECT_THAT([] { char_range_slice("ää", 2, 2); }, Stops(none));
+  EXPECT_THAT([] { char_range_slice("", 0, 0); }, Stops(none));
+  EXPECT_THAT([] { char_range_slice("abc", 9, 12); }, Stops(none));
 }
 
 TEST(OwnedNgram, HoldsUpToFiveCharactersInline) {
@@ -173,15 +161,15 @@ TEST(OwnedNgram, HoldsUpToFiveCharactersInline) {
   EXPECT_EQ(new_owned_ngram("𝔸𝔸𝔸𝔸𝔸").text(), "𝔸𝔸𝔸𝔸𝔸");
   EXPECT_EQ(OwnedNgram(NgramSlice("𝔸ä€ab")).text(), "𝔸ä€ab");
 
-  EXPECT_EQ(stop_message([] { new_owned_ngram("abcdef"); }),
-            "length 6 of ngram 'abcdef' is not in range 0..6");
-  EXPECT_EQ(stop_message([] { new_owned_ngram("ääääääää"); }),
-            "length 8 of ngram 'ääääääää' is not in range 0..6");
-  EXPECT_EQ(stop_message([] { NgramSlice("abcdef"); }),
-            "length 6 of ngram 'abcdef' is not in range 0..6");
+  EXPECT_THAT([] { new_owned_ngram("abcdef"); },
+              Stops("length 6 of ngram 'abcdef' is not in range 0..6"));
+  EXPECT_THAT([] { new_owned_ngram("ääääääää"); },
+              Stops("length 8 of ngram 'ääääääää' is not in range 0..6"));
+  EXPECT_THAT([] { NgramSlice("abcdef"); },
+              Stops("length 6 of ngram 'abcdef' is not in range 0..6"));
   // Ill-formed UTF-8 longer than the buffer is refused, never overrun.
   const std::string stray(21, '\x80');
-  EXPECT_NE(stop_message([&] { new_owned_ngram(stray); }), "<no stop>");
+  EXPECT_THROW(new_owned_ngram(stray), Stop);
 }
 
 TEST(OwnedNgram, ComparesAndHashesByBytes) {
