@@ -27,23 +27,6 @@ PyTypeObject* methodless_type(const char* name, const char* doc) {
 
 }  // namespace
 
-// TEMPORARY until the value classes land.
-PyTypeObject* create_confidence_value_type_object() {
-  return methodless_type("tavelo.ConfidenceValue", "ConfidenceValue(language, value)\n--\n\n");
-}
-PyTypeObject* create_detection_result_type_object() {
-  return methodless_type("tavelo.DetectionResult", "DetectionResult(start_index, end_index, word_count, language)\n--\n\n");
-}
-PyTypeObject* create_iso_code_639_1_type_object() {
-  return methodless_type("tavelo.IsoCode639_1", "IsoCode639_1(s)\n--\n\n");
-}
-PyTypeObject* create_iso_code_639_3_type_object() {
-  return methodless_type("tavelo.IsoCode639_3", "IsoCode639_3(s)\n--\n\n");
-}
-PyTypeObject* create_language_type_object() {
-  return methodless_type("tavelo.Language", "Language(s)\n--\n\n");
-}
-
 PyTypeObject* create_language_detector_builder_type_object() {
   return methodless_type("tavelo.LanguageDetectorBuilder", kLanguageDetectorBuilderDoc);
 }
