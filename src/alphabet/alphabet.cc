@@ -1,0 +1,143 @@
+#include "alphabet/alphabet.h"
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+
+#include "alphabet/internal/unicode_script_table.h"
+#include "base/stop.h"
+
+namespace tavelo {
+namespace {
+
+constexpr std::array<std::string_view, kAlphabetCount> kScriptNames = {
+    "Arabic", "Armenian", "Bengali",  "Cyrillic", "Devanagari", "Georgian",
+    "Greek",  "Gujarati", "Gurmukhi", "Han",      "Hangul",     "Hebrew",
+    "Hiragana", "Katakana", "Latin",  "Tamil",    "Telugu",     "Thai",
+};
+
+std::size_t index_of(Alphabet alphabet) {
+  const auto value = static_cast<std::size_t>(alphabet);
+  if (value >= kScriptNames.size()) stop_unwrap_none();
+  return value;
+}
+
+const internal::ScriptRow& find_script(std::string_view name) {
+  for (const internal::ScriptRow& row : internal::unicode_script_table()) {
+    if (row.name.size() == name.size() && row.name == name) return row;
+  }
+  stop_unwrap_none();
+}
+
+// One slot per alphabet. The set is created by the first caller under the
+// slot's once-guard and deliberately never freed, so that threads still
+// running at process exit never see it destroyed.
+struct LazyCharSet {
+  std::once_flag once;
+  const CharSet* set = nullptr;  // written once under `once`, then read-only
+};
+std::array<LazyCharSet, kAlphabetCount> g_char_sets;
+
+// Decodes one UTF-8 scalar value at `pos` and advances `pos`. A malformed
+// sequence (bad lead or continuation byte, overlong form, surrogate, value
+// above U+10FFFF, truncated end) yields kInvalid and advances by one byte.
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+char32_t next_scalar(std::string_view text, std::size_t& pos) noexcept {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  std::size_t length;
+  char32_t value;
+  char32_t minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    ++pos;
+    return kInvalid;
+  }
+  if (text.size() - pos < length) {
+    ++pos;
+    return kInvalid;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char c = byte(pos + i);
+    if ((c & 0xC0) != 0x80) {
+      ++pos;
+      return kInvalid;
+    }
+    value = (value << 6) | (c & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    ++pos;
+    return kInvalid;
+  }
+  pos += length;
+  return value;
+}
+
+}  // namespace
+
+std::string_view alphabet_script_name(Alphabet alphabet) {
+  return kScriptNames[index_of(alphabet)];
+}
+
+CharSet script_char_set(std::span<const std::string_view> names) {
+  // Size the set once before the inserts: Han alone has 98,408 members.
+  std::size_t total = 0;
+  for (std::string_view name : names) {
+    for (const internal::CodePointRange& range : find_script(name).ranges) {
+      total += range.last - range.first + 1;
+    }
+  }
+  CharSet set;
+  set.reserve(total);
+  for (std::string_view name : names) {
+    for (const internal::CodePointRange& range : find_script(name).ranges) {
+      // The table never spans the surrogate block; skip it all the same, so no
+      // non-scalar value can ever enter a set.
+      for (char32_t cp = range.first; cp <= range.last; ++cp) {
+        if (cp == 0xD800) cp = 0xE000;
+        if (cp > range.last) break;
+        set.insert(cp);
+      }
+    }
+  }
+  return set;
+}
+
+CharSet script_char_set(std::initializer_list<std::string_view> names) {
+  return script_char_set(std::span<const std::string_view>(names.begin(), names.size()));
+}
+
+const CharSet& alphabet_char_set(Alphabet alphabet) {
+  const std::size_t index = index_of(alphabet);
+  LazyCharSet& slot = g_char_sets[index];
+  std::call_once(slot.once, [&] {
+    const std::string_view name = kScriptNames[index];
+    slot.set = new CharSet(script_char_set(std::span<const std::string_view>(&name, 1)));
+  });
+  return *slot.set;
+}
+
+bool alphabet_has_char(Alphabet alphabet, char32_t ch) {
+  return alphabet_char_set(alphabet).contains(ch);
+}
+
+bool alphabet_covers_text(Alphabet alphabet, std::string_view text) {
+  const CharSet& set = alphabet_char_set(alphabet);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t ch = next_scalar(text, pos);
+    if (ch == kInvalid || !set.contains(ch)) return false;
+  }
+  return true;
+}
+
+}  // namespace tavelo

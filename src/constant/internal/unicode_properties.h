@@ -1,0 +1,93 @@
+// Per-character Unicode 16.0 properties for the text scanners, and a UTF-8
+// decoder that reads them.
+//
+// The properties come from the generated two-stage table in
+// unicode16_data.h (see there for the bit layout). Lookups are two loads and
+// never fail: every code point below U+110000 has a property byte, and bytes
+// that do not start a well-formed UTF-8 sequence get the byte 0 ("nothing").
+//
+// Thread-safety: everything here is constant data and pure functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "constant/internal/unicode16_data.h"
+
+namespace tavelo::internal {
+
+// Category classes of the low three bits.
+inline constexpr std::uint8_t kCategoryMask = 7;
+inline constexpr std::uint8_t kCategoryLetter = 1;
+inline constexpr std::uint8_t kCategoryDecimal = 2;
+inline constexpr std::uint8_t kCategoryOtherNumber = 3;
+inline constexpr std::uint8_t kCategoryPunctuation = 4;
+inline constexpr std::uint8_t kWhiteSpaceBit = 8;
+
+inline std::uint8_t unicode_properties(char32_t c) noexcept {
+  if (c >= unicode16::kCodePointLimit) return 0;
+  const std::uint32_t block = unicode16::kStage1[c >> unicode16::kBlockShift];
+  return unicode16::kStage2[(block << unicode16::kBlockShift) |
+                            (c & ((1u << unicode16::kBlockShift) - 1))];
+}
+
+inline bool is_letter(std::uint8_t props) noexcept {
+  return (props & kCategoryMask) == kCategoryLetter;
+}
+inline bool is_decimal_digit(std::uint8_t props) noexcept {
+  return (props & kCategoryMask) == kCategoryDecimal;
+}
+inline bool is_number(std::uint8_t props) noexcept {
+  const std::uint8_t category = props & kCategoryMask;
+  return category == kCategoryDecimal || category == kCategoryOtherNumber;
+}
+inline bool is_punctuation(std::uint8_t props) noexcept {
+  return (props & kCategoryMask) == kCategoryPunctuation;
+}
+inline bool is_number_or_punctuation(std::uint8_t props) noexcept {
+  return (props & kCategoryMask) >= kCategoryDecimal;
+}
+inline bool is_white_space(std::uint8_t props) noexcept {
+  return (props & kWhiteSpaceBit) != 0;
+}
+// 0 for none of the pattern scripts, else one of unicode16::kScript*.
+inline std::uint8_t pattern_script(std::uint8_t props) noexcept { return props >> 4; }
+
+// The ASCII path of next_properties reads block 0 directly.
+static_assert(unicode16::kStage1[0] == 0);
+
+// Decodes the character at `p` (p < end) and returns its property byte;
+// `*length` receives its length in bytes (1 to 4). Text is expected to be
+// valid UTF-8; a byte that cannot start a sequence, or a sequence cut off by
+// `end`, counts as one character of length 1 with no properties, so a scan
+// never reads past `end`. Continuation bytes are not checked.
+inline std::uint8_t next_properties(const unsigned char* p, const unsigned char* end,
+                                    std::size_t* length) noexcept {
+  const unsigned lead = p[0];
+  if (lead < 0x80) {
+    *length = 1;
+    return unicode16::kStage2[lead];  // block 0 holds U+0000..U+00FF
+  }
+  const std::ptrdiff_t available = end - p;
+  char32_t c;
+  if (lead < 0xC2) {
+    *length = 1;
+    return 0;
+  } else if (lead < 0xE0) {
+    if (available < 2) { *length = 1; return 0; }
+    c = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    *length = 2;
+  } else if (lead < 0xF0) {
+    if (available < 3) { *length = 1; return 0; }
+    c = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    *length = 3;
+  } else {
+    if (lead > 0xF4 || available < 4) { *length = 1; return 0; }
+    c = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+        (p[3] & 0x3Fu);
+    *length = 4;
+  }
+  return unicode_properties(c);
+}
+
+}  // namespace tavelo::internal
