@@ -36,6 +36,17 @@ inline std::string py_bytes(std::string_view literal) {
   return out;
 }
 
+// Upper-case hexadecimal bytes separated by spaces: "80 03 2E".
+inline std::string hex(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    char text[4];
+    std::snprintf(text, sizeof text, out.empty() ? "%02X" : " %02X", static_cast<unsigned char>(c));
+    out += text;
+  }
+  return out;
+}
+
 inline std::string quoted(std::string_view text) {
   std::string out = "'";
   for (const char c : text) {

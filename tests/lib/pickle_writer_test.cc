@@ -13,17 +13,8 @@ namespace tavelo {
 namespace {
 
 using testing::dump;
+using testing::hex;
 using testing::py_bytes;
-
-std::string hex(const std::string& bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    char text[4];
-    std::snprintf(text, sizeof text, out.empty() ? "%02X" : " %02X", static_cast<unsigned char>(c));
-    out += text;
-  }
-  return out;
-}
 
 std::string decoded(const std::string& bytes) {
   PickleDecoder decoder(bytes);
