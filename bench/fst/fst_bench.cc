@@ -146,6 +146,26 @@ void BM_FstBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_FstBuild)->Unit(benchmark::kMillisecond);
 
+// Sorted probes, as a caller that sorts its n-grams first would look them up:
+// resuming from the shared prefix (Arg 1) against walks from the root (Arg 0).
+void BM_SortedGet(benchmark::State& state) {
+  const Data& d = data();
+  const Map map = *Map::open(std::span<const std::uint8_t>(d.file));
+  static const std::vector<std::string> sorted = [&] {
+    std::vector<std::string> v = d.probes;
+    std::sort(v.begin(), v.end());
+    return v;
+  }();
+  Cursor cursor(map.raw());
+  const bool resume = state.range(0) == 1;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::string& probe = sorted[i++ & 0xFFFF];
+    benchmark::DoNotOptimize(resume ? cursor.get(probe) : map.get(probe));
+  }
+}
+BENCHMARK(BM_SortedGet)->Arg(0)->Arg(1);
+
 void BM_LongestPrefixWalk(benchmark::State& state) {
   const Data& d = data();
   const Map map = *Map::open(std::span<const std::uint8_t>(d.file));

@@ -336,6 +336,27 @@ std::optional<PrefixMatch> Fst::longest_prefix_match(std::string_view key) const
 
 Stream Fst::stream() const { return Stream(*this); }
 
+std::optional<std::uint64_t> Cursor::get(std::string_view key) noexcept {
+  const Nodes nodes{fst_.data_, fst_.node_end_};
+  std::size_t i = 0;
+  const std::size_t limit = std::min(key.size(), depth_);
+  while (i < limit && key[i] == last_[i]) ++i;
+  std::uint64_t address = addresses_[i], sum = sums_[i];
+  depth_ = i;
+  for (; i < key.size(); ++i) {
+    if (!nodes.step(&address, static_cast<std::uint8_t>(key[i]), &sum)) return std::nullopt;
+    if (i < kMaxDepth) {
+      last_[i] = key[i];
+      addresses_[i + 1] = address;
+      sums_[i + 1] = sum;
+      depth_ = i + 1;
+    }
+  }
+  std::uint64_t final_output;
+  if (!nodes.final_output(address, &final_output)) return std::nullopt;
+  return sum + final_output;
+}
+
 Stream::Stream(const Fst& fst) : fst_(fst) {}
 
 // Pushes the state at `address`; *emitted tells whether it ends a key (then
