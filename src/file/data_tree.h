@@ -14,12 +14,14 @@
 //       test_data_file_text(Language::kEnglish, "sentences.txt").unwrap();
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "file/data_source.h"
 #include "file/embedded.h"
 #include "language/language.h"
+#include "model/fst_reader.h"
 
 namespace tavelo {
 
@@ -29,6 +31,20 @@ std::string language_data_folder(Language language);
 // The directory of the language's model files in the built-in tree; empty
 // when the build had none.
 EmbeddedDirectory model_dir_of_language(Language language);
+
+// The named file ("ngrams.fst") of the language's model directory opened as a
+// transducer map in place over the tree's bytes, or none when the directory
+// has no such file. Opening reads the header and footer only and does not
+// verify the checksum; bytes the reader refuses stop with "called
+// `Result::unwrap()` on an `Err` value: " and the reader's error. The map
+// views bytes that live as long as `source` (the built-in ones for ever).
+std::optional<fst::Map> open_probability_fst(Language language, std::string_view name,
+                                             const DataSource& source = data_source());
+
+// The same for the n-gram set files ("unique-ngrams.fst",
+// "mostcommon-ngrams.fst"), opened as transducer sets.
+std::optional<fst::Set> open_ngram_set_fst(Language language, std::string_view name,
+                                           const DataSource& source = data_source());
 
 // The text of the file `name` of the language's test-data directory, or the
 // not-found error when there is no such file. Contents that are not valid

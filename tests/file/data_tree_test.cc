@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -33,6 +35,42 @@ TEST(TestDataFileTextByLanguage, ReadsTheLanguagesTestDataDirectory) {
   EXPECT_FALSE(test_data_file_text(Language::kEnglish, "ngrams.fst", source).ok());
   EXPECT_FALSE(test_data_file_text(Language::kZulu, "sentences.txt", source).ok());
   EXPECT_THROW(test_data_file_text(Language::kGerman, "single-words.txt", source), Stop);
+}
+
+TEST(OpenModelFiles, OpensInPlaceOrGivesNone) {
+  const EmbeddedDataSource source(generated::fixture_data_tree());
+  const std::optional<fst::Map> map =
+      open_probability_fst(Language::kEnglish, "ngrams.fst", source);
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->get("a"), std::bit_cast<std::uint64_t>(std::log(0.5)));
+  EXPECT_EQ(map->get("ab"), 0u);
+  EXPECT_FALSE(map->get("abc"));
+  // The map reads the compiled-in bytes themselves.
+  const auto file = source.find_file("en", DataDirectory::kModels, "ngrams.fst");
+  EXPECT_EQ(map->raw().bytes().data(), file->contents.data());
+
+  const std::optional<fst::Set> unique =
+      open_ngram_set_fst(Language::kEnglish, "unique-ngrams.fst", source);
+  ASSERT_TRUE(unique);
+  EXPECT_TRUE(unique->contains("th"));
+  EXPECT_FALSE(unique->contains("the"));
+  EXPECT_TRUE(open_ngram_set_fst(Language::kEnglish, "mostcommon-ngrams.fst", source)
+                  ->contains("the"));
+
+  // Names the model directory lacks, and languages without models.
+  EXPECT_FALSE(open_probability_fst(Language::kEnglish, "sentences.txt", source));
+  EXPECT_FALSE(open_probability_fst(Language::kFrench, "ngrams.fst", source));
+  EXPECT_FALSE(open_ngram_set_fst(Language::kGerman, "unique-ngrams.fst", source));
+  EXPECT_FALSE(open_probability_fst(Language::kZulu, "ngrams.fst", source));
+}
+
+TEST(OpenModelFiles, RefusedBytesStop) {
+  const EmbeddedDataSource source(generated::fixture_data_tree());
+  // de/models/ngrams.fst holds 19 bytes of no transducer.
+  EXPECT_THAT([&] { open_probability_fst(Language::kGerman, "ngrams.fst", source); },
+              testing::ThrowsMessage<Stop>(testing::StrEq(
+                  "called `Result::unwrap()` on an `Err` value: " +
+                  std::string(fst::describe(fst::Error::kTooShort)))));
 }
 
 TEST(ModelDirOfLanguage, ListsOnlyModelFiles) {
