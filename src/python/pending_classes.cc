@@ -56,10 +56,6 @@ PyTypeObject* create_language_model_files_writer_type_object() {
   return methodless_type("tavelo.LanguageModelFilesWriter", kLanguageModelFilesWriterDoc);
 }
 
-PyTypeObject* create_test_data_files_writer_type_object() {
-  return methodless_type("tavelo.TestDataFilesWriter", kTestDataFilesWriterDoc);
-}
-
 PyTypeObject* create_unique_ngrams_writer_type_object() {
   return methodless_type("tavelo.UniqueNgramsWriter", kUniqueNgramsWriterDoc);
 }
