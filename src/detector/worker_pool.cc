@@ -83,28 +83,55 @@ void pool_handoff_acquire([[maybe_unused]] const void* token) noexcept {
 #endif
 }
 
+namespace {
+
+// The address of the happens-before edges below.
+int handoff_token = 0;
+
+// Ends a task, also one that throws, with a release the caller acquires.
+struct Handoff {
+  ~Handoff() { pool_handoff_release(&handoff_token); }
+};
+
+// The loop body. The pool library copies it into task objects on whatever
+// thread splits the range and hands those objects to other threads through
+// its own (uninstrumented) queues; each copy and each run therefore starts
+// with an acquire and ends with a release, so that ThreadSanitizer sees the
+// order that the library guarantees.
+class Body {
+ public:
+  explicit Body(const std::function<void(std::size_t)>* step) noexcept : step_(step) {
+    pool_handoff_release(&handoff_token);
+  }
+  Body(const Body& other) noexcept {
+    pool_handoff_acquire(&handoff_token);
+    step_ = other.step_;
+    pool_handoff_release(&handoff_token);
+  }
+  Body& operator=(const Body&) = delete;
+
+  void operator()(const tbb::blocked_range<std::size_t>& range) const {
+    pool_handoff_acquire(&handoff_token);
+    Handoff handoff;
+    for (std::size_t i = range.begin(); i != range.end(); ++i) (*step_)(i);
+  }
+
+ private:
+  const std::function<void(std::size_t)>* step_;
+};
+
+}  // namespace
+
 void run_indexed(std::size_t count, const std::function<void(std::size_t)>& body) {
-  int token = 0;
-  // Ends every task, also one that throws, with a release the caller acquires.
-  struct Handoff {
-    const void* token;
-    ~Handoff() { pool_handoff_release(token); }
-  };
-  pool_handoff_release(&token);
   try {
     worker_arena().execute([&] {
-      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count),
-                        [&](const tbb::blocked_range<std::size_t>& range) {
-                          pool_handoff_acquire(&token);
-                          Handoff handoff{&token};
-                          for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
-                        });
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count), Body(&body));
     });
   } catch (...) {
-    pool_handoff_acquire(&token);
+    pool_handoff_acquire(&handoff_token);
     throw;
   }
-  pool_handoff_acquire(&token);
+  pool_handoff_acquire(&handoff_token);
 }
 
 }  // namespace internal

@@ -1,0 +1,98 @@
+// Candidate filter: the languages of the text's dominant script, narrowed to
+// those whose special letters occur in at least half of the words.
+#include <array>
+
+#include "alphabet/alphabet.h"
+#include "language/language_script.h"
+#include "constant/special_letters.h"
+#include "detector/internal/pipeline.h"
+#include "ngram/ngram.h"
+
+namespace tavelo::internal {
+
+LanguageSet filter_languages_by_alphabet(const LanguageSet& languages, Alphabet alphabet) {
+  LanguageSet result;
+  for (const Language language : languages) {
+    for (const Alphabet own : alphabet_list_of_language(language)) {
+      if (own == alphabet) {
+        result.insert(language);
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+LanguageSet languages_with_count_at_least(const LanguageCounts& counts, double threshold) {
+  LanguageSet result;
+  for (int value = 0; value < kLanguageCount; ++value) {
+    const std::uint64_t count = counts[static_cast<std::size_t>(value)];
+    // A language without a count has no tally entry.
+    if (count != 0 && static_cast<double>(count) >= threshold) result.insert(language_at(value));
+  }
+  return result;
+}
+
+LanguageSet narrow_candidate_languages(std::span<const std::string_view> words,
+                                       const LanguageSet& languages) {
+  if (words.empty()) return languages;
+  const double threshold = static_cast<double>(words.size()) * 0.5;
+
+  // Characters per alphabet; a word that no single alphabet covers adds nothing.
+  std::array<std::uint64_t, kAlphabetCount> alphabet_chars{};
+  for (const std::string_view word : words) {
+    for (int a = 0; a < kAlphabetCount; ++a) {
+      if (alphabet_covers_text(alphabet_at(a), word)) {
+        alphabet_chars[static_cast<std::size_t>(a)] += count_chars(word);
+        break;
+      }
+    }
+  }
+  int present = 0;
+  int dominant = -1;
+  bool all_equal = true;
+  for (int a = 0; a < kAlphabetCount; ++a) {
+    const std::uint64_t count = alphabet_chars[static_cast<std::size_t>(a)];
+    if (count == 0) continue;
+    ++present;
+    if (dominant < 0) {
+      dominant = a;
+    } else {
+      if (count != alphabet_chars[static_cast<std::size_t>(dominant)]) all_equal = false;
+      if (count > alphabet_chars[static_cast<std::size_t>(dominant)]) dominant = a;
+    }
+  }
+  if (present == 0) return languages;
+  if (present >= 2 && all_equal) return languages;
+
+  const LanguageSet script_languages = filter_languages_by_alphabet(languages, alphabet_at(dominant));
+
+  LanguageCounts letter_counts{};
+  for (const auto& [letters, entry_languages] : special_letters_to_languages()) {
+    LanguageSet relevant;
+    const LanguageSet& smaller =
+        entry_languages.size() <= script_languages.size() ? entry_languages : script_languages;
+    const LanguageSet& larger =
+        entry_languages.size() <= script_languages.size() ? script_languages : entry_languages;
+    for (const Language language : smaller) {
+      if (larger.contains(language)) relevant.insert(language);
+    }
+    if (relevant.empty()) continue;
+    const std::string_view letter_text(letters);
+    for (const std::string_view word : words) {
+      for (std::size_t pos = 0; pos < letter_text.size();) {
+        const std::size_t start = pos;
+        next_char(letter_text, pos);
+        if (word.find(letter_text.substr(start, pos - start)) == std::string_view::npos) continue;
+        for (const Language language : relevant) {
+          ++letter_counts[static_cast<std::size_t>(language_value(language))];
+        }
+      }
+    }
+  }
+  LanguageSet narrowed = languages_with_count_at_least(letter_counts, threshold);
+  if (narrowed.empty()) return script_languages;
+  return narrowed;
+}
+
+}  // namespace tavelo::internal

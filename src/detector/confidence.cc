@@ -1,0 +1,245 @@
+// Confidence values: rules first, then n-gram scoring of the candidates.
+//
+// Scoring walks, for each candidate and each n-gram length, the candidate's
+// probability model once per distinct n-gram of the text. The model's
+// longest-prefix walk returns the longest prefix of the n-gram that the model
+// knows, which is exactly the first hit of its back-off list (the n-gram, then
+// ever shorter prefixes), so no list is built and nothing is allocated per
+// lookup. The candidate's shard read lock is held for the whole walk of one
+// length.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "base/stop.h"
+#include "constant/patterns.h"
+#include "constant/unicode_text.h"
+#include "detector/internal/pipeline.h"
+#include "ngram/ngram.h"
+
+namespace tavelo::internal {
+namespace {
+
+// Texts whose words total this many characters or more are scored with
+// trigrams alone: longer n-grams add little there and cost most.
+constexpr std::size_t kLongTextChars = 120;
+// Low-accuracy mode scores trigrams only, so shorter texts score nothing.
+constexpr std::size_t kTrigram = 3;
+
+using SumMap = HashMap<Language, double>;
+using UnigramCounts = HashMap<Language, std::uint64_t>;
+
+void settle_on(std::vector<ConfidencePair>& values, Language language) {
+  for (ConfidencePair& pair : values) {
+    if (pair.language == language) {
+      pair.value = 1.0;
+      break;
+    }
+  }
+  order_confidence_pairs(values);
+}
+
+// Sums, for each candidate, ln p of every n-gram of `ngrams` backed off to its
+// longest known prefix; enters only negative sums. For unigrams it also counts
+// how many of them each candidate's model knows.
+SumMap sum_ngram_probabilities(const LanguageDetector& detector, const NgramSet& ngrams,
+                               const LanguageSet& candidates, UnigramCounts* unigram_counts) {
+  SumMap sums;
+  if (ngrams.empty()) return sums;
+  for (const Language candidate : candidates) {
+    if (!load_probability_model(*detector.caches, candidate)) continue;
+    double total = 0.0;
+    std::uint64_t known = 0;
+    const bool present = detector.caches->probability_model_cache.read(
+        candidate, [&](const fst::Map& model) {
+          for (const NgramSlice& gram : ngrams) {
+            const std::optional<fst::PrefixMatch> match = model.longest_prefix_match(gram.text());
+            if (!match || match->length == 0) continue;
+            total += log_probability_from_bits(match->value);
+            ++known;
+          }
+        });
+    // Nothing removes models while detection runs.
+    if (!present) stop_unwrap_none();
+    if (total < 0.0) sums.emplace(candidate, total);
+    if (unigram_counts != nullptr && known > 0) unigram_counts->emplace(candidate, known);
+  }
+  return sums;
+}
+
+HashMap<Language, double> combine_length_probabilities(
+    const std::vector<SumMap>& sum_maps, const std::optional<UnigramCounts>& unigram_counts,
+    const LanguageSet& candidates) {
+  HashMap<Language, double> combined;
+  for (const Language candidate : candidates) {
+    double sum = -0.0;
+    for (const SumMap& sums : sum_maps) {
+      const auto it = sums.find(candidate);
+      sum += it == sums.end() ? 0.0 : it->second;
+    }
+    if (unigram_counts && !unigram_counts->empty()) {
+      const auto it = unigram_counts->find(candidate);
+      if (it != unigram_counts->end()) sum /= static_cast<double>(it->second);
+    }
+    if (sum != 0.0) combined.emplace(candidate, std::exp(sum));
+  }
+  return combined;
+}
+
+void normalize_confidence_values(std::vector<ConfidencePair>& values,
+                                 const std::vector<SumMap>& sum_maps,
+                                 const HashMap<Language, double>& combined) {
+  double total = -0.0;
+  for (const auto& [language, value] : combined) total += value;
+  if (total != 0.0) {
+    for (const auto& [language, value] : combined) {
+      for (ConfidencePair& pair : values) {
+        if (pair.language == language) {
+          pair.value = value / total;
+          break;
+        }
+      }
+    }
+  } else {
+    // Every exponential underflowed (long texts): the best sum at the
+    // shortest scored length wins outright.
+    if (sum_maps.empty() || sum_maps.front().empty()) stop_unwrap_none();
+    const SumMap& first = sum_maps.front();
+    auto best = first.begin();
+    for (auto it = first.begin(); it != first.end(); ++it) {
+      // Among equal greatest sums the last one met wins.
+      if (std::strong_order(it->second, best->second) >= 0) best = it;
+    }
+    for (ConfidencePair& pair : values) {
+      if (pair.language == best->first) {
+        pair.value = 1.0;
+        break;
+      }
+    }
+  }
+  order_confidence_pairs(values);
+}
+
+}  // namespace
+
+char32_t next_char(std::string_view text, std::size_t& pos) noexcept {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  const std::size_t width = std::min(utf8_char_width(lead), text.size() - pos);
+  char32_t ch;
+  switch (width) {
+    case 1: ch = lead; break;
+    case 2: ch = lead & 0x1Fu; break;
+    case 3: ch = lead & 0x0Fu; break;
+    default: ch = lead & 0x07u; break;
+  }
+  for (std::size_t i = 1; i < width; ++i) ch = (ch << 6) | (byte(pos + i) & 0x3Fu);
+  pos += width;
+  return ch;
+}
+
+void extract_words(std::string_view text, Words& words) {
+  words.prepared = to_lowercase(trim_whitespace(text));
+  words.list.clear();
+  const std::string_view prepared = words.prepared;
+  for (const PatternMatch match : word_regex().matches(prepared)) {
+    words.list.push_back(match.in(prepared));
+  }
+}
+
+void order_confidence_pairs(std::vector<ConfidencePair>& values) {
+  std::sort(values.begin(), values.end(), [](const ConfidencePair& a, const ConfidencePair& b) {
+    if (a.value != b.value) return a.value > b.value;
+    return a.language < b.language;
+  });
+}
+
+std::vector<ConfidencePair> compute_confidence_values_among(const LanguageDetector& detector,
+                                                            std::string_view text,
+                                                            const LanguageSet& languages) {
+  std::vector<ConfidencePair> values;
+  values.reserve(languages.size());
+  for (const Language language : languages) values.push_back({language, 0.0});
+
+  Words words;
+  extract_words(text, words);
+  if (words.empty()) return values;
+
+  if (detector.low_accuracy_mode || detector.single_language_mode) {
+    const Language language = detect_language_from_ngram_sets(detector, words);
+    if (language != kNoLanguage) {
+      settle_on(values, language);
+      return values;
+    }
+  }
+  const Language voted = vote_language_by_scripts(detector, words.list, languages);
+  if (voted != kNoLanguage) {
+    settle_on(values, voted);
+    return values;
+  }
+  if (detector.single_language_mode) return values;
+
+  const LanguageSet candidates = narrow_candidate_languages(words.list, languages);
+  if (candidates.size() == 1) {
+    settle_on(values, *candidates.begin());
+    return values;
+  }
+
+  std::size_t char_total = 0;
+  for (const std::string_view word : words) char_total += count_chars(word);
+
+  std::size_t lengths[kMaxNgramLength];
+  std::size_t length_count = 0;
+  if (detector.low_accuracy_mode) {
+    if (char_total < kTrigram) {
+      order_confidence_pairs(values);
+      return values;
+    }
+    lengths[length_count++] = kTrigram;
+  } else if (char_total < kLongTextChars) {
+    for (std::size_t n = 1; n <= kMaxNgramLength; ++n) {
+      if (n <= char_total) lengths[length_count++] = n;
+    }
+  } else {
+    lengths[length_count++] = kTrigram;
+  }
+
+  std::vector<SumMap> sum_maps;
+  sum_maps.reserve(length_count);
+  std::optional<UnigramCounts> unigram_counts;
+  for (std::size_t i = 0; i < length_count; ++i) {
+    const std::size_t n = lengths[i];
+    const NgramSet ngrams = ngram_set_of_words(words, n);
+    UnigramCounts* counts = nullptr;
+    if (n == 1) counts = &unigram_counts.emplace();
+    sum_maps.push_back(sum_ngram_probabilities(detector, ngrams, candidates, counts));
+  }
+
+  const HashMap<Language, double> combined =
+      combine_length_probabilities(sum_maps, unigram_counts, candidates);
+  if (combined.empty()) {
+    order_confidence_pairs(values);
+    return values;
+  }
+  normalize_confidence_values(values, sum_maps, combined);
+  return values;
+}
+
+}  // namespace tavelo::internal
+
+namespace tavelo {
+
+std::vector<ConfidencePair> compute_language_confidence_values(const LanguageDetector& detector,
+                                                               std::string_view text) {
+  return internal::compute_confidence_values_among(detector, text, detector.languages);
+}
+
+double compute_language_confidence(const LanguageDetector& detector, std::string_view text,
+                                   Language language) {
+  for (const ConfidencePair& pair : compute_language_confidence_values(detector, text)) {
+    if (pair.language == language) return pair.value;
+  }
+  return 0.0;
+}
+
+}  // namespace tavelo

@@ -1,0 +1,88 @@
+// The steps of the detection pipeline, shared by the files of src/detector
+// and exposed to its tests. Nothing outside src/detector includes this.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "constant/patterns.h"
+#include "detector/detector.h"
+
+namespace tavelo::internal {
+
+// The words of a text: the text trimmed and lower-cased once, and the matches
+// of the word pattern as views into that copy.
+struct Words {
+  std::string prepared;
+  std::vector<std::string_view> list;
+
+  Words() = default;
+  Words(const Words&) = delete;  // the views point into `prepared`
+  Words& operator=(const Words&) = delete;
+  Words(Words&&) = delete;
+  Words& operator=(Words&&) = delete;
+
+  std::size_t size() const noexcept { return list.size(); }
+  bool empty() const noexcept { return list.empty(); }
+  auto begin() const noexcept { return list.begin(); }
+  auto end() const noexcept { return list.end(); }
+};
+
+// Fills `words` from `text`: trim, lower-case, all matches of the word pattern.
+void extract_words(std::string_view text, Words& words);
+
+// Decodes the UTF-8 character at `pos` and advances `pos` past it. The text
+// must be valid UTF-8 and `pos` below its size.
+char32_t next_char(std::string_view text, std::size_t& pos) noexcept;
+
+// Sorts by value descending, ties by language ascending.
+void order_confidence_pairs(std::vector<ConfidencePair>& values);
+
+// The pipeline over the set `languages` chosen from (the detector's own for
+// compute_language_confidence_values, a given one for detect_language_among).
+std::vector<ConfidencePair> compute_confidence_values_among(const LanguageDetector& detector,
+                                                            std::string_view text,
+                                                            const LanguageSet& languages);
+
+// The decision on a values list: the first language, or none when there are no
+// values, the only value is 0, or the best beats the second by less than the
+// machine epsilon or the minimum relative distance.
+Language decide_language(const std::vector<ConfidencePair>& values,
+                         double minimum_relative_distance) noexcept;
+
+// Rule of unique and most common n-grams (low-accuracy or single-language
+// detectors): the one language whose set models hold n-grams of the words.
+Language detect_language_from_ngram_sets(const LanguageDetector& detector, const Words& words);
+
+// Vote of the words by single-language scripts and unique letters. May name
+// Japanese outside `languages` (a word counting both Chinese and Japanese).
+Language vote_language_by_scripts(const LanguageDetector& detector,
+                                  std::span<const std::string_view> words,
+                                  const LanguageSet& languages);
+
+// Candidate filter by dominant script and special letters.
+LanguageSet narrow_candidate_languages(std::span<const std::string_view> words,
+                                       const LanguageSet& languages);
+
+LanguageSet filter_languages_by_alphabet(const LanguageSet& languages, Alphabet alphabet);
+
+// Counts of a language tally, indexed by language value.
+using LanguageCounts = std::array<std::uint64_t, kLanguageCount>;
+
+// The languages whose count, as a double, is at least `threshold`.
+LanguageSet languages_with_count_at_least(const LanguageCounts& counts, double threshold);
+
+// Cuts a text of `text_size` bytes into sections by its tokens, each decided
+// by `decide`, and merges them (one-token sections, then neighbours of one
+// language). Empty when no token gets a language.
+std::vector<DetectionResult> sections_of_tokens(
+    std::size_t text_size, std::span<const PatternMatch> tokens,
+    const std::function<Language(const PatternMatch&)>& decide);
+
+}  // namespace tavelo::internal

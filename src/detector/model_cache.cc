@@ -1,0 +1,65 @@
+#include "detector/model_cache.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "base/stop.h"
+#include "detector/worker_pool.h"
+
+namespace tavelo {
+
+ModelCaches::ModelCaches(ModelOpeners openers_in)
+    : openers(std::move(openers_in)),
+      probability_model_cache(default_shard_count(available_processors())),
+      unique_ngram_model_cache(default_shard_count(available_processors())),
+      most_common_ngram_model_cache(default_shard_count(available_processors())) {}
+
+double log_probability_from_bits(std::uint64_t bits) noexcept {
+  return std::bit_cast<double>(bits);
+}
+
+bool load_probability_model(ModelCaches& caches, Language language) {
+  if (caches.probability_model_cache.contains(language)) return true;
+  // Opened with no lock held; a concurrent opener of the same language
+  // inserts too and the later insert wins.
+  std::optional<fst::Map> model = caches.openers.probability(language);
+  if (!model) return false;
+  caches.probability_model_cache.insert(language, *model);
+  return true;
+}
+
+std::optional<double> ngram_log_probability(ModelCaches& caches, Language language,
+                                            std::string_view ngram) {
+  if (!load_probability_model(caches, language)) return std::nullopt;
+  std::optional<std::uint64_t> bits;
+  const bool present = caches.probability_model_cache.read(
+      language, [&](const fst::Map& model) { bits = model.get(ngram); });
+  if (!present) stop_unwrap_none();
+  if (!bits) return std::nullopt;
+  return log_probability_from_bits(*bits);
+}
+
+void load_ngram_set_model(ModelCaches& caches, Language language, NgramSetKind kind) {
+  auto& cache = caches.ngram_set_cache(kind);
+  if (cache.contains(language)) return;
+  std::optional<fst::Set> model = caches.openers.ngram_set(language, kind);
+  if (!model) return;
+  cache.insert(language, *model);
+}
+
+Language ngram_set_contains_any(const ShardedMap<Language, fst::Set>& cache, Language language,
+                                const NgramSet& ngrams) {
+  bool hit = false;
+  cache.read(language, [&](const fst::Set& set) {
+    for (const NgramSlice& gram : ngrams) {
+      if (set.contains(gram.text())) {
+        hit = true;
+        return;
+      }
+    }
+  });
+  return hit ? language : kNoLanguage;
+}
+
+}  // namespace tavelo
