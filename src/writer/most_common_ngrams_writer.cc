@@ -4,14 +4,17 @@
 #include <utility>
 
 #include "base/hash.h"
+#include "detector/internal/pipeline.h"  // extract_words: the words as detection sees them
+#include "file/data_tree.h"
 #include "language/language_script.h"
+#include "ngram/ngram.h"
+#include "writer/internal/ngram_sets.h"
+#include "writer/ngram_set_files.h"
+#include "writer/writer_frame.h"
 
 namespace tavelo {
 
 namespace {
-
-// The longest n-gram the models hold.
-constexpr std::size_t kMaxNgramLength = 5;
 
 using Tally = HashMap<std::string_view, std::uint64_t>;
 
@@ -61,6 +64,27 @@ std::vector<std::string> most_common_ngrams_of_words(std::span<const std::string
     append_most_common(counts, most_common, &ngrams);
   }
   return ngrams;
+}
+
+WriterResult create_and_write_most_common_ngram_files(
+    const DataSource& source, const std::filesystem::path& output_directory_path,
+    const LanguageSet& languages, std::int32_t most_common) {
+  if (languages.empty()) throw WriterArgumentError("Set of languages must not be empty");
+  if (most_common <= 0) {
+    throw WriterArgumentError("Amount of most common ngrams must be greater than zero");
+  }
+  validate_output_directory_path(output_directory_path);
+  std::vector<NgramSetItem> items;
+  for (Language language : languages) {
+    const std::string_view text = test_data_file_text(language, "sentences.txt", source).unwrap();
+    internal::Words words;
+    internal::extract_words(text, words);
+    std::vector<std::string> ngrams = most_common_ngrams_of_words(
+        words.list, language, static_cast<std::size_t>(most_common));
+    std::sort(ngrams.begin(), ngrams.end());
+    items.push_back({internal::fst_set_from_sorted_keys(ngrams), language});
+  }
+  return write_ngram_set_files(items, output_directory_path, NgramSetKind::kMostCommon);
 }
 
 }  // namespace tavelo

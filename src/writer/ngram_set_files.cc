@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "language/iso_code.h"
+#include "file/data_tree.h"
 #include "writer/internal/file_io.h"
 
 namespace tavelo {
@@ -16,9 +16,8 @@ WriterResult write_ngram_set_files(const std::vector<NgramSetItem>& items,
   std::string file_name(format_ngram_set_kind(kind));
   file_name += "-ngrams.fst";
   for (const NgramSetItem& item : items) {
-    std::string code;
-    format_iso_code_639_1(iso_code_639_1_of_language(item.language), code);
-    const std::filesystem::path directory = output_directory / code;
+    const std::filesystem::path directory =
+        output_directory / language_data_folder(item.language);
     struct stat status;
     if (::stat(directory.c_str(), &status) != 0 && ::mkdir(directory.c_str(), 0777) != 0) {
       return IoError(errno, directory);

@@ -5,6 +5,10 @@
 #include <string_view>
 
 #include "base/hash.h"
+#include "file/data_source.h"
+#include "writer/internal/ngram_sets.h"
+#include "writer/ngram_set_files.h"
+#include "writer/writer_frame.h"
 
 namespace tavelo {
 
@@ -49,6 +53,27 @@ std::vector<LanguageNgrams> unique_ngrams_by_language(std::span<const LanguageNg
     if (!own.ngrams.empty()) unique.push_back(std::move(own));
   }
   return unique;
+}
+
+WriterResult create_and_write_unique_ngram_files(
+    const DataSource& source, const std::filesystem::path& output_directory_path) {
+  validate_output_directory_path(output_directory_path);
+  std::vector<LanguageNgrams> models;
+  for (int value = 0; value < kLanguageCount; ++value) {
+    LanguageNgrams model{language_at(value), {}};
+    if (internal::read_probability_model_keys(source, model.language, &model.ngrams)) {
+      models.push_back(std::move(model));
+    }
+  }
+  std::vector<LanguageNgrams> unique = unique_ngrams_by_language(models);
+  models.clear();
+  std::vector<NgramSetItem> items;
+  items.reserve(unique.size());
+  for (LanguageNgrams& set : unique) {
+    items.push_back({internal::fst_set_from_sorted_keys(set.ngrams), set.language});
+    set.ngrams = {};
+  }
+  return write_ngram_set_files(items, output_directory_path, NgramSetKind::kUnique);
 }
 
 }  // namespace tavelo
