@@ -56,10 +56,6 @@ PyTypeObject* create_language_model_files_writer_type_object() {
   return methodless_type("tavelo.LanguageModelFilesWriter", kLanguageModelFilesWriterDoc);
 }
 
-PyTypeObject* create_unique_ngrams_writer_type_object() {
-  return methodless_type("tavelo.UniqueNgramsWriter", kUniqueNgramsWriterDoc);
-}
-
 PyTypeObject* create_most_common_ngrams_writer_type_object() {
   return methodless_type("tavelo.MostCommonNgramsWriter", kMostCommonNgramsWriterDoc);
 }

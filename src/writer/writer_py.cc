@@ -17,7 +17,9 @@
 
 #include "python/binding.h"
 #include "python/module.h"
+#include "file/data_source.h"
 #include "writer/test_data_files_writer.h"
+#include "writer/unique_ngrams_writer.h"
 #include "writer/writer_frame.h"
 
 namespace tavelo::py {
@@ -118,6 +120,34 @@ constexpr const char kTestDataDoc[] =
     "        point to an existing directory; if the character class cannot\n"
     "        be compiled to a valid regular expression";
 
+// ---- UniqueNgramsWriter ------------------------------------------------------
+
+constexpr const char* kUniqueNames[] = {"output_directory_path"};
+constexpr Signature kUniqueSignature{"UniqueNgramsWriter", "create_and_write_unique_ngram_files",
+                                     kUniqueNames};
+
+Owned create_and_write_unique_ngram_files_entry(PyObject* /*cls*/, const FastCall& call) {
+  PyObject* slots[1];
+  parse(kUniqueSignature, call, slots);
+  const fs::path output_directory_path = to_path(slots[0], "output_directory_path");
+  return run_writer([&] {
+    return create_and_write_unique_ngram_files(built_in_data_source(), output_directory_path);
+  });
+}
+
+constexpr const char kUniqueDoc[] =
+    "create_and_write_unique_ngram_files($cls, output_directory_path)\n--\n\n"
+    "Create unique ngram files from the current language models\n"
+    "and writes them to a directory.\n"
+    "\n"
+    "Args:\n"
+    "    output_directory_path: The path to an existing directory where\n"
+    "        the unique ngram files are to be written.\n"
+    "\n"
+    "Raises:\n"
+    "    Exception: if the output directory path is not absolute or does not\n"
+    "        point to an existing directory.";
+
 // ---- Classes -----------------------------------------------------------------
 
 // A class without instances holding the one method of `methods`.
@@ -138,6 +168,15 @@ PyTypeObject* writer_type(const char* name, const char* doc, PyMethodDef* method
 }
 
 }  // namespace
+
+PyTypeObject* create_unique_ngrams_writer_type_object() {
+  static PyMethodDef methods[] = {
+      class_method<create_and_write_unique_ngram_files_entry>(
+          "create_and_write_unique_ngram_files", kUniqueDoc),
+      method_end(),
+  };
+  return writer_type("tavelo.UniqueNgramsWriter", kUniqueNgramsWriterDoc, methods);
+}
 
 PyTypeObject* create_test_data_files_writer_type_object() {
   static PyMethodDef methods[] = {
