@@ -43,3 +43,11 @@ if(NOT TAVELO_PYTHON)
   message(FATAL_ERROR "CPython 3.12 with its C headers was not found: put python3.12 on PATH or install 3.12 under ${_tavelo_pyenv}/versions.")
 endif()
 message(STATUS "CPython 3.12: ${TAVELO_PYTHON} (modules end in ${TAVELO_PYTHON_EXT_SUFFIX})")
+
+# build/tavelo-python runs the found interpreter with the built module on its
+# path: `build/tavelo-python -c "import tavelo"`.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/tavelo-python" CONTENT
+"#!/bin/sh
+PYTHONPATH=\"${CMAKE_BINARY_DIR}/python\${PYTHONPATH:+:\$PYTHONPATH}\" exec \"${TAVELO_PYTHON}\" \"\$@\"
+" @ONLY)
+file(CHMOD "${CMAKE_BINARY_DIR}/tavelo-python" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -183,6 +183,17 @@ PyGetSetDef getter(const char* name, const char* doc) {
 }
 inline PyGetSetDef getter_end() { return {nullptr, nullptr, nullptr, nullptr, nullptr}; }
 
+// The five copy and pickling methods of a value class, whose docstrings are
+// their text signatures alone, appended in their table order.
+template <typename Class>
+void append_value_methods_of(PyMethodDef*& row) {
+  *row++ = method_noargs<Class::copy>("__copy__", "__copy__($self)\n--\n\n");
+  *row++ = method<Class::deepcopy>("__deepcopy__", "__deepcopy__($self, _memo)\n--\n\n");
+  *row++ = method_noargs<Class::getstate>("__getstate__", "__getstate__($self)\n--\n\n");
+  *row++ = method<Class::setstate>("__setstate__", "__setstate__($self, state)\n--\n\n");
+  *row++ = method_noargs<Class::getnewargs>("__getnewargs__", "__getnewargs__($self)\n--\n\n");
+}
+
 // Creates a heap type from its specification (base `object`). Throws `Error`.
 PyTypeObject* create_type(PyType_Spec& spec);
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "python/binding.h"
@@ -149,8 +150,10 @@ PyModuleDef module_definition = {
 
 // The interpreter that first ran the initialiser; -1 until then, never reset.
 std::atomic<std::int64_t> owning_interpreter{-1};
-// The module once created; kept until the process ends.
+// The module once created; kept until the process ends. Written under
+// `module_creation` and the interpreter lock; read under the interpreter lock.
 PyObject* module_cell = nullptr;
+std::mutex module_creation;
 
 Owned initialise() {
   const std::int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
@@ -161,11 +164,21 @@ Owned initialise() {
           "tavelo does not support sub-interpreters: it can be imported only in the "
           "interpreter that imported it first");
   }
-  // The interpreter lock is held from here on and nothing below lets it go,
-  // so no other thread can interleave with the creation; imports of one
-  // module are serialised by the import system as well.
+  if (module_cell != nullptr) return Owned::from_borrowed(module_cell);
+  // The once-guard of the creation. A thread that has to wait lets go of the
+  // interpreter lock meanwhile, so that the creating thread, which may need
+  // the lock back (a collection running finalisers can switch threads), can
+  // finish.
+  std::unique_lock<std::mutex> creating(module_creation, std::try_to_lock);
+  if (!creating.owns_lock()) {
+    Py_BEGIN_ALLOW_THREADS
+    creating.lock();
+    Py_END_ALLOW_THREADS
+  }
   if (module_cell != nullptr) return Owned::from_borrowed(module_cell);
   Owned module = check(PyModule_Create2(&module_definition, PYTHON_API_VERSION));
+  // On failure the new module is released and the cell stays empty, so a
+  // later import starts over.
   register_module_classes(module.get());
   module_cell = Owned::from_borrowed(module.get()).release();
   return module;

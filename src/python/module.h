@@ -10,9 +10,10 @@
 // Python must not call carry `Py_TPFLAGS_DISALLOW_INSTANTIATION`.
 //
 // Adding methods to the builder, detector and writer classes: their owners
-// define `create_<class>_type_object` in their own `*_py.cc` (taking the
-// docstring below, their object layout and their method table) and delete
-// the placeholder of the same name in python/pending_classes.cc.
+// define `create_<class>_type_object` in a `src/<folder>/*_py.cc` (taking the
+// docstring below, their object layout and their method table). Every such
+// file is compiled into the module, and the build leaves out the placeholder
+// of the same name in python/pending_classes.cc.
 //
 // Thread-safety: call with the interpreter lock held.
 #pragma once

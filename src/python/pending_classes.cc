@@ -2,8 +2,8 @@
 // logic in other folders: the builder, the detector and the four writers.
 // Each gives the class its name, docstring and flags but no methods yet; the
 // owner of a class replaces its function here by a definition in the class's
-// own `*_py.cc` (same name, same docstring, plus its object layout and
-// method table) and deletes the placeholder.
+// own `src/<folder>/*_py.cc` (same name, same docstring, plus its object
+// layout and method table); the build then leaves the placeholder out.
 #include "python/binding.h"
 #include "python/module.h"
 
@@ -27,37 +27,40 @@ PyTypeObject* methodless_type(const char* name, const char* doc) {
 
 }  // namespace
 
-// TEMPORARY until the value classes land.
-PyTypeObject* create_confidence_value_type_object() {
-  return methodless_type("tavelo.ConfidenceValue", "ConfidenceValue(language, value)\n--\n\n");
-}
-PyTypeObject* create_detection_result_type_object() {
-  return methodless_type("tavelo.DetectionResult", "DetectionResult(start_index, end_index, word_count, language)\n--\n\n");
-}
-PyTypeObject* create_iso_code_639_1_type_object() {
-  return methodless_type("tavelo.IsoCode639_1", "IsoCode639_1(s)\n--\n\n");
-}
-PyTypeObject* create_iso_code_639_3_type_object() {
-  return methodless_type("tavelo.IsoCode639_3", "IsoCode639_3(s)\n--\n\n");
-}
-PyTypeObject* create_language_type_object() {
-  return methodless_type("tavelo.Language", "Language(s)\n--\n\n");
-}
-
+#ifndef TAVELO_PY_PROVIDES_LANGUAGE_DETECTOR_BUILDER
 PyTypeObject* create_language_detector_builder_type_object() {
   return methodless_type("tavelo.LanguageDetectorBuilder", kLanguageDetectorBuilderDoc);
 }
+#endif
 
+#ifndef TAVELO_PY_PROVIDES_LANGUAGE_DETECTOR
 PyTypeObject* create_language_detector_type_object() {
   return methodless_type("tavelo.LanguageDetector", kLanguageDetectorDoc);
 }
+#endif
 
+#ifndef TAVELO_PY_PROVIDES_LANGUAGE_MODEL_FILES_WRITER
 PyTypeObject* create_language_model_files_writer_type_object() {
   return methodless_type("tavelo.LanguageModelFilesWriter", kLanguageModelFilesWriterDoc);
 }
+#endif
 
+#ifndef TAVELO_PY_PROVIDES_TEST_DATA_FILES_WRITER
+PyTypeObject* create_test_data_files_writer_type_object() {
+  return methodless_type("tavelo.TestDataFilesWriter", kTestDataFilesWriterDoc);
+}
+#endif
+
+#ifndef TAVELO_PY_PROVIDES_UNIQUE_NGRAMS_WRITER
+PyTypeObject* create_unique_ngrams_writer_type_object() {
+  return methodless_type("tavelo.UniqueNgramsWriter", kUniqueNgramsWriterDoc);
+}
+#endif
+
+#ifndef TAVELO_PY_PROVIDES_MOST_COMMON_NGRAMS_WRITER
 PyTypeObject* create_most_common_ngrams_writer_type_object() {
   return methodless_type("tavelo.MostCommonNgramsWriter", kMostCommonNgramsWriterDoc);
 }
+#endif
 
 }  // namespace tavelo::py

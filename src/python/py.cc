@@ -55,6 +55,8 @@ void set_error_from_current_exception() noexcept {
     if (PyErr_Occurred() == nullptr) {
       PyErr_SetString(PyExc_SystemError, "attempted to fetch exception but none was set");
     }
+  } catch (const CastError& failure) {
+    PyErr_SetString(PyExc_TypeError, failure.text.c_str());
   } catch (const Stop& stop) {
     set_panic(stop.message());
   } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 // throwing:
 //   - `py::Error`: a Python exception is already set (use `py::raise(...)` or
 //     `py::throw_if_error()` after a C-API call that failed);
+//   - `py::CastError`: a type test failed; becomes TypeError with its text;
 //   - `tavelo::Stop`: a violated invariant; becomes
 //     `pyo3_runtime.PanicException` carrying the stop's message;
 //   - `std::bad_alloc`: becomes `MemoryError`;
@@ -40,6 +41,14 @@ namespace tavelo::py {
 
 // Thrown when a Python exception is set and the entry has to return failure.
 struct Error {};
+
+// A type test that failed: `text` is the cast text "'{}' object cannot be
+// cast as '{}'". Callers that check an argument catch it and raise their
+// argument error; one that reaches `guard` becomes a TypeError with the bare
+// text (the receiver of a method).
+struct CastError {
+  std::string text;
+};
 
 // An owning handle of one strong reference.
 class Owned {

@@ -135,6 +135,65 @@ class ClassShapeTest(unittest.TestCase):
         self.assertEqual(len(detector_doc.split("\n")), 8)
         self.assertEqual(detector_doc.count("[`LanguageDetector`]"), 3)
 
+    def test_method_text_signatures_and_docs(self):
+        value_methods = {"__copy__": "($self)", "__deepcopy__": "($self, _memo)",
+                         "__getstate__": "($self)", "__setstate__": "($self, state)",
+                         "__getnewargs__": "($self)"}
+        language_methods = {
+            "all": "($cls)", "all_spoken_ones": "($cls)", "all_with_arabic_script": "($cls)",
+            "all_with_cyrillic_script": "($cls)", "all_with_devanagari_script": "($cls)",
+            "all_with_latin_script": "($cls)", "from_iso_code_639_1": "($cls, iso_code)",
+            "from_iso_code_639_3": "($cls, iso_code)", "from_str": "($cls, string)"}
+        tables = {
+            "Language": dict(language_methods, **value_methods),
+            "IsoCode639_1": dict({"from_str": "($cls, string)"}, **value_methods),
+            "IsoCode639_3": dict({"from_str": "($cls, string)"}, **value_methods),
+            "ConfidenceValue": value_methods,
+            "DetectionResult": value_methods,
+        }
+        for class_name, methods in tables.items():
+            cls = getattr(tavelo, class_name)
+            for name, signature in methods.items():
+                with self.subTest(f"{class_name}.{name}"):
+                    method = getattr(cls, name)
+                    self.assertEqual(method.__text_signature__, signature)
+                    if name.startswith("__"):
+                        self.assertIsNone(method.__doc__)
+                    else:
+                        self.assertTrue(method.__doc__.startswith("Return "))
+        self.assertEqual(tavelo.Language.all.__doc__, "Return a set of all supported languages.")
+        self.assertEqual(tavelo.Language.from_str.__doc__,
+                         "Return the language associated with the string representation\n"
+                         "passed to this method.\n\nRaises:\n    ValueError: if there is no "
+                         "language for the given string representation")
+        self.assertEqual(tavelo.IsoCode639_3.from_str.__doc__,
+                         "Return the ISO 639-3 code associated with the string representation\n"
+                         "passed to this method.\n\nRaises:\n    ValueError: if there is no "
+                         "ISO 639-3 code for the given string representation")
+
+    def test_getter_docs(self):
+        cases = [
+            ("Language", "name", ""),
+            ("Language", "iso_code_639_1", "Return the ISO 639-1 code of this language."),
+            ("Language", "iso_code_639_3", "Return the ISO 639-3 code of this language."),
+            ("IsoCode639_1", "name", ""),
+            ("IsoCode639_3", "name", ""),
+            ("ConfidenceValue", "language", "Return the language of the associated confidence value."),
+            ("ConfidenceValue", "value", "Return the confidence value for the associated language."
+                                         "\n\nThe confidence value is a value between 0.0 and 1.0."),
+            ("DetectionResult", "start_index",
+             "Return the start index of the identified single-language substring."),
+            ("DetectionResult", "end_index",
+             "Return the end index of the identified single-language substring."),
+            ("DetectionResult", "word_count",
+             "Return the number of words being part of the identified\nsingle-language substring."),
+            ("DetectionResult", "language",
+             "Return the detected language of the identified single-language substring."),
+        ]
+        for class_name, name, doc in cases:
+            with self.subTest(f"{class_name}.{name}"):
+                self.assertEqual(vars(getattr(tavelo, class_name))[name].__doc__, doc)
+
     def test_classes_without_constructor_cannot_be_called(self):
         for name in NOT_CONSTRUCTIBLE:
             with self.subTest(name):

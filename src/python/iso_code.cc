@@ -1,0 +1,113 @@
+// The Python classes `IsoCode639_1` and `IsoCode639_3`: one design applied to
+// the two code enumerations.
+#include <string>
+
+#include "python/enum_class.h"
+#include "python/module.h"
+#include "python/state.h"
+#include "python/values.h"
+
+namespace tavelo::py {
+namespace {
+
+struct IsoCode639_1Traits {
+  using Value = IsoCode639_1;
+  static constexpr int kCount = kIsoCodeCount;
+  static constexpr const char kName[] = "IsoCode639_1";
+  static PyTypeObject* type() { return iso_code_639_1_type(); }
+  static std::string member_name(IsoCode639_1 code) {
+    return std::string(iso_code_639_1_member_name(code));
+  }
+  static IsoCode639_1 parse(std::string_view text) { return parse_iso_code_639_1(text); }
+  static Owned newargs_text(IsoCode639_1 code) {
+    return new_string(iso_code_639_1_to_string(code));
+  }
+  static Owned state(IsoCode639_1 code) { return iso_code_639_1_state(code); }
+  static std::optional<IsoCode639_1> from_state(std::string_view bytes) {
+    return iso_code_639_1_from_state(bytes);
+  }
+};
+
+struct IsoCode639_3Traits {
+  using Value = IsoCode639_3;
+  static constexpr int kCount = kIsoCodeCount;
+  static constexpr const char kName[] = "IsoCode639_3";
+  static PyTypeObject* type() { return iso_code_639_3_type(); }
+  static std::string member_name(IsoCode639_3 code) {
+    return std::string(iso_code_639_3_member_name(code));
+  }
+  static IsoCode639_3 parse(std::string_view text) { return parse_iso_code_639_3(text); }
+  static Owned newargs_text(IsoCode639_3 code) {
+    return new_string(iso_code_639_3_to_string(code));
+  }
+  static Owned state(IsoCode639_3 code) { return iso_code_639_3_state(code); }
+  static std::optional<IsoCode639_3> from_state(std::string_view bytes) {
+    return iso_code_639_3_from_state(bytes);
+  }
+};
+
+using IsoCode639_1Class = EnumClass<IsoCode639_1Traits>;
+using IsoCode639_3Class = EnumClass<IsoCode639_3Traits>;
+
+// The tables of one class: `from_str`, the five value methods and `name`.
+template <typename Class>
+struct IsoCodeTables {
+  PyMethodDef methods[8];
+  PyGetSetDef getters[2];
+
+  PyTypeObject* build(const char* doc, const char* from_str_doc) {
+    PyMethodDef* row = methods;
+    *row++ = class_method<Class::from_str>("from_str", from_str_doc);
+    Class::append_value_methods(row);
+    *row = method_end();
+    getters[0] = getter<Class::name>("name", "");
+    getters[1] = getter_end();
+    return Class::create_type_object(doc, methods, getters);
+  }
+};
+
+IsoCodeTables<IsoCode639_1Class> iso_code_639_1_tables;
+IsoCodeTables<IsoCode639_3Class> iso_code_639_3_tables;
+
+}  // namespace
+
+PyTypeObject* create_iso_code_639_1_type_object() {
+  return iso_code_639_1_tables.build(
+      "IsoCode639_1(s)\n--\n\n"
+      "This enum specifies the ISO 639-1 code representations for the supported languages.\n\n"
+      "ISO 639 is a standardized nomenclature used to classify languages.",
+      "from_str($cls, string)\n--\n\n"
+      "Return the ISO 639-1 code associated with the string representation\n"
+      "passed to this method.\n\n"
+      "Raises:\n    ValueError: if there is no ISO 639-1 code for the given string representation");
+}
+
+PyTypeObject* create_iso_code_639_3_type_object() {
+  return iso_code_639_3_tables.build(
+      "IsoCode639_3(s)\n--\n\n"
+      "This enum specifies the ISO 639-3 code representations for the supported languages.\n\n"
+      "ISO 639 is a standardized nomenclature used to classify languages.",
+      "from_str($cls, string)\n--\n\n"
+      "Return the ISO 639-3 code associated with the string representation\n"
+      "passed to this method.\n\n"
+      "Raises:\n    ValueError: if there is no ISO 639-3 code for the given string representation");
+}
+
+Owned create_iso_code_639_1_object(IsoCode639_1 code) { return IsoCode639_1Class::create(code); }
+Owned create_iso_code_639_3_object(IsoCode639_3 code) { return IsoCode639_3Class::create(code); }
+
+IsoCode639_1 downcast_iso_code_639_1(PyObject* object) {
+  return IsoCode639_1Class::downcast(object);
+}
+IsoCode639_3 downcast_iso_code_639_3(PyObject* object) {
+  return IsoCode639_3Class::downcast(object);
+}
+
+IsoCode639_1 extract_iso_code_639_1_argument(PyObject* object, const char* argument) {
+  return IsoCode639_1Class::extract_argument(object, argument);
+}
+IsoCode639_3 extract_iso_code_639_3_argument(PyObject* object, const char* argument) {
+  return IsoCode639_3Class::extract_argument(object, argument);
+}
+
+}  // namespace tavelo::py
