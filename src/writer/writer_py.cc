@@ -18,6 +18,8 @@
 #include "python/binding.h"
 #include "python/module.h"
 #include "file/data_source.h"
+#include "python/values.h"
+#include "writer/most_common_ngrams_writer.h"
 #include "writer/test_data_files_writer.h"
 #include "writer/unique_ngrams_writer.h"
 #include "writer/writer_frame.h"
@@ -46,6 +48,35 @@ std::uint32_t to_u32(PyObject* object, const char* argument) {
   const std::uint64_t value = to_u64(object, argument);
   if (value > std::numeric_limits<std::uint32_t>::max()) raise_out_of_range();
   return static_cast<std::uint32_t>(value);
+}
+
+std::int32_t to_i32(PyObject* object, const char* argument) {
+  Owned index;
+  if (!PyLong_Check(object)) {
+    index = Owned(PyNumber_Index(object));
+    if (!index) rethrow_as_argument_error(argument);
+    object = index.get();
+  }
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(object, &overflow);
+  if (value == -1 && PyErr_Occurred() != nullptr) rethrow_as_argument_error(argument);
+  if (overflow != 0 || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    raise_out_of_range();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// A set or frozenset (or subclass) of Language objects.
+LanguageSet to_language_set(PyObject* object, const char* argument) {
+  if (!PyAnySet_Check(object)) raise_cast_argument_error(argument, object, "set");
+  LanguageSet languages;
+  Owned iterator = check(PyObject_GetIter(object));
+  while (Owned item{PyIter_Next(iterator.get())}) {
+    languages.insert(extract_language_argument(item.get(), argument));
+  }
+  throw_if_error();
+  return languages;
 }
 
 // ---- Outcome -----------------------------------------------------------------
@@ -148,6 +179,43 @@ constexpr const char kUniqueDoc[] =
     "    Exception: if the output directory path is not absolute or does not\n"
     "        point to an existing directory.";
 
+// ---- MostCommonNgramsWriter --------------------------------------------------
+
+constexpr const char* kMostCommonNames[] = {"output_directory_path", "languages", "most_common"};
+constexpr Signature kMostCommonSignature{"MostCommonNgramsWriter",
+                                         "create_and_write_most_common_ngram_files",
+                                         kMostCommonNames};
+
+Owned create_and_write_most_common_ngram_files_entry(PyObject* /*cls*/, const FastCall& call) {
+  PyObject* slots[3];
+  parse(kMostCommonSignature, call, slots);
+  const fs::path output_directory_path = to_path(slots[0], "output_directory_path");
+  const LanguageSet languages = to_language_set(slots[1], "languages");
+  const std::int32_t most_common = to_i32(slots[2], "most_common");
+  return run_writer([&] {
+    return create_and_write_most_common_ngram_files(built_in_data_source(),
+                                                    output_directory_path, languages,
+                                                    most_common);
+  });
+}
+
+constexpr const char kMostCommonDoc[] =
+    "create_and_write_most_common_ngram_files($cls, output_directory_path, languages, "
+    "most_common)\n--\n\n"
+    "Create most common ngram files from the current language models\n"
+    "and writes them to a directory.\n"
+    "\n"
+    "Args:\n"
+    "    output_directory_path: The path to an existing directory where\n"
+    "        the most common ngram files are to be written.\n"
+    "    languages: The languages to determine the most common ngrams for.\n"
+    "    most_common: The amount of most common ngrams to be identified.\n"
+    "\n"
+    "Raises:\n"
+    "    Exception: if the output directory path is not absolute or does not\n"
+    "        point to an existing directory\n"
+    "    ValueError: if languages is empty or most_common is less than or equal to zero";
+
 // ---- Classes -----------------------------------------------------------------
 
 // A class without instances holding the one method of `methods`.
@@ -168,6 +236,15 @@ PyTypeObject* writer_type(const char* name, const char* doc, PyMethodDef* method
 }
 
 }  // namespace
+
+PyTypeObject* create_most_common_ngrams_writer_type_object() {
+  static PyMethodDef methods[] = {
+      class_method<create_and_write_most_common_ngram_files_entry>(
+          "create_and_write_most_common_ngram_files", kMostCommonDoc),
+      method_end(),
+  };
+  return writer_type("tavelo.MostCommonNgramsWriter", kMostCommonNgramsWriterDoc, methods);
+}
 
 PyTypeObject* create_unique_ngrams_writer_type_object() {
   static PyMethodDef methods[] = {

@@ -10,7 +10,8 @@ import tempfile
 import unittest
 
 import tavelo
-from tavelo import TestDataFilesWriter
+from tavelo import (Language, MostCommonNgramsWriter, TestDataFilesWriter,
+                    UniqueNgramsWriter)
 
 
 class TempDirTest(unittest.TestCase):
@@ -162,10 +163,85 @@ class TestDataFilesWriterTest(TempDirTest):
         self.assertEqual(caught.exception.filename, str(odd / "sentences.txt"))
 
 
+class UniqueNgramsWriterTest(TempDirTest):
+    write = staticmethod(UniqueNgramsWriter.create_and_write_unique_ngram_files)
+
+    def test_path_checks_and_success(self):
+        self.write_corpus("x\n")
+        cases = [
+            ("", "Output directory path '' is not absolute"),
+            ("out", "Output directory path 'out' is not absolute"),
+            (str(self.dir / "nope"), f"Output directory path '{self.dir / 'nope'}' does not exist"),
+            (str(self.corpus),
+             f"Output directory path '{self.corpus}' does not represent a directory"),
+        ]
+        for path, message in cases:
+            with self.subTest(path=path):
+                self.assert_raises_exactly(Exception, message, lambda: self.write(path))
+        with self.assertRaisesRegex(TypeError, "^argument 'output_directory_path': "):
+            self.write(bytes(self.out))
+        self.assertIsNone(self.write(self.out))
+        self.assertIsNone(self.write(output_directory_path=str(self.out)))
+        # Every written file sits in a folder named by a language's code.
+        codes = {lang.iso_code_639_1.name.lower() for lang in Language.all()}
+        for entry in self.out.iterdir():
+            self.assertIn(entry.name, codes)
+            self.assertEqual([p.name for p in entry.iterdir()], ["unique-ngrams.fst"])
+
+
+class MostCommonNgramsWriterTest(TempDirTest):
+    write = staticmethod(MostCommonNgramsWriter.create_and_write_most_common_ngram_files)
+
+    def test_value_errors_come_before_the_path(self):
+        cases = [
+            (set(), 0, "Set of languages must not be empty"),
+            (frozenset(), 5, "Set of languages must not be empty"),
+            ({Language.ENGLISH}, 0, "Amount of most common ngrams must be greater than zero"),
+            ({Language.ENGLISH}, -5, "Amount of most common ngrams must be greater than zero"),
+        ]
+        for languages, most_common, message in cases:
+            with self.subTest(languages=languages, most_common=most_common):
+                self.assert_raises_exactly(
+                    ValueError, message, lambda: self.write("relative", languages, most_common))
+        self.assert_raises_exactly(
+            Exception, "Output directory path 'relative' is not absolute",
+            lambda: self.write("relative", {Language.ENGLISH}, 1))
+
+    def test_argument_conversions(self):
+        out = str(self.out)
+        cases = [
+            ([Language.ENGLISH], 1, TypeError,
+             "argument 'languages': 'list' object cannot be cast as 'set'"),
+            ({Language.ENGLISH, 3}, 1, TypeError, "argument 'languages': "),
+            ({Language.ENGLISH}, "1", TypeError, "argument 'most_common': "),
+            ({Language.ENGLISH}, 2**31, OverflowError, ""),
+            ({Language.ENGLISH}, -2**31 - 1, OverflowError, ""),
+        ]
+        for languages, most_common, error, prefix in cases:
+            with self.subTest(languages=languages, most_common=most_common):
+                with self.assertRaises(error) as caught:
+                    self.write(out, languages, most_common)
+                self.assertTrue(str(caught.exception).startswith(prefix), str(caught.exception))
+
+    def test_writes_one_file_per_language(self):
+        try:
+            result = self.write(self.out, frozenset({Language.ENGLISH, Language.GERMAN}), 25)
+        except Exception as error:  # a build without built-in sentences
+            if "Kind(NotFound)" not in str(error):
+                raise
+            self.skipTest("the built-in data holds no test sentences")
+        self.assertIsNone(result)
+        self.assertEqual(sorted(p.name for p in self.out.iterdir()), ["de", "en"])
+        for code in ("de", "en"):
+            self.assertGreater((self.out / code / "mostcommon-ngrams.fst").stat().st_size, 0)
+
+
 class WriterClassTest(unittest.TestCase):
     def test_each_writer_class_holds_one_class_method(self):
         expected = {
             tavelo.TestDataFilesWriter: "create_and_write_test_data_files",
+            tavelo.UniqueNgramsWriter: "create_and_write_unique_ngram_files",
+            tavelo.MostCommonNgramsWriter: "create_and_write_most_common_ngram_files",
         }
         for cls, method in expected.items():
             with self.subTest(cls=cls.__name__):
