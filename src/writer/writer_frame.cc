@@ -34,8 +34,12 @@ void validate_path(const std::filesystem::path& path, const PathMessages& messag
                    mode_t wanted) {
   const std::string& bytes = path.native();
   if (bytes.empty() || bytes.front() != '/') stop_with_path(messages.not_absolute, path);
+  // A path with a NUL byte names no file: the system calls would read only
+  // the part before it, which is a different path.
   struct stat status;
-  if (::stat(bytes.c_str(), &status) != 0) stop_with_path(messages.missing, path);
+  if (bytes.find('\0') != std::string::npos || ::stat(bytes.c_str(), &status) != 0) {
+    stop_with_path(messages.missing, path);
+  }
   if ((status.st_mode & S_IFMT) != wanted) stop_with_path(messages.wrong_kind, path);
 }
 

@@ -174,6 +174,8 @@ class UniqueNgramsWriterTest(TempDirTest):
             (str(self.dir / "nope"), f"Output directory path '{self.dir / 'nope'}' does not exist"),
             (str(self.corpus),
              f"Output directory path '{self.corpus}' does not represent a directory"),
+            # Only the part before a NUL byte would reach the system.
+            (f"{self.out}\0", f"Output directory path '{self.out}\0' does not exist"),
         ]
         for path, message in cases:
             with self.subTest(path=path):

@@ -76,6 +76,24 @@ TEST_F(PathCheckTest, OutputDirectoryPathChecksInOrder) {
   expect_cases(cases, validate_output_directory_path);
 }
 
+// Only the part before a NUL byte would reach the system: such a path must
+// not pass for the file or directory that part names.
+TEST_F(PathCheckTest, PathWithNulByteDoesNotExist) {
+  const auto message_of = [](auto check, const std::string& path) {
+    try {
+      check(path);
+    } catch (const Stop& stop) {
+      return stop.message();  // what() would end at the NUL
+    }
+    return std::string("accepted");
+  };
+  const std::string file = (dir_ / "file.txt").string() + std::string(1, '\0') + "x";
+  EXPECT_EQ(message_of(validate_input_file_path, file), "Input file '" + file + "' does not exist");
+  const std::string folder = (dir_ / "folder").string() + std::string(1, '\0');
+  EXPECT_EQ(message_of(validate_output_directory_path, folder),
+            "Output directory path '" + folder + "' does not exist");
+}
+
 TEST(PathDisplayTest, InvalidBytesBecomeReplacementCharacters) {
   EXPECT_EQ(path_display("/tmp/caf\xC3\xA9"), "/tmp/caf\xC3\xA9");
   // A lone continuation byte, a truncated sequence, a surrogate encoding.
