@@ -72,8 +72,9 @@ _END = re.compile(r"[.!?…։؟।॥]+[\"'»”’)\]]*\s+")
 def split_sentences(text):
     """Splits a paragraph into sentences at final punctuation followed by
     white space and a character that is not lower case, and after Chinese and
-    Japanese full stops. Abbreviations of one letter or with inner dots
-    (e.g., z.B.) do not end a sentence."""
+    Japanese full stops. Abbreviations (one letter, two letters starting with a
+    capital such as Mr. or Nr., or with inner dots such as z.B.) do not end a
+    sentence."""
     pieces = []
     for part in _CJK_END.split(text):
         start = 0
@@ -82,7 +83,8 @@ def split_sentences(text):
             if end >= len(part) or part[end].islower() or part[end].isdigit():
                 continue
             word = part[start:match.start() + 1].rsplit(" ", 1)[-1]
-            if part[match.start()] == "." and (len(word) <= 2 or "." in word[:-1]):
+            abbreviation = len(word) <= 2 or (len(word) == 3 and word[0].isupper()) or "." in word[:-1]
+            if part[match.start()] == "." and abbreviation:
                 continue
             pieces.append(part[start:match.end()].strip())
             start = end
