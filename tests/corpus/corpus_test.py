@@ -167,8 +167,24 @@ class CleaningTest(unittest.TestCase):
         ]
         self.assert_kept(cases)
 
+    def test_english_measured_against_english_text(self):
+        english = clean.word_counts(["the file is open", "open the window and save the file"] * 50
+                                    + ["position of the text"] * 20)
+        dutch = clean.word_counts(["het bestand is open", "open het venster en sla het bestand op",
+                                   "positie van de tekst", "position"] * 50 + ["save the file"])
+        marked = clean.english_marked_words(dutch, english)
+        self.assertIn("the", marked)
+        self.assertNotIn("open", marked)       # as frequent in Dutch
+        self.assertNotIn("is", marked)
+        cases = [("Save the file and close the window", True), ("Sla het bestand op", False),
+                 ("Open", False), ("Save", True), ("the bestand", False), ("save the window", True), ("open het bestand the", False)]
+        for line, expected in cases:
+            with self.subTest(line):
+                self.assertEqual(clean.mostly_marked(line, marked), expected)
+
     def test_code_numbers_and_tiny_lines_are_dropped(self):
-        for line in ["if (a == b) { x = y; } else { z = w; }", "12345 678 90 ab", "ab", ""]:
+        for line in ["if (a == b) { x = y; } else { z = w; }", "12345 678 90 ab", "ab", "",
+                     "RemainAfterExit", "app.menu.open", "max_size"]:
             with self.subTest(line):
                 self.assertFalse(clean.keep_line(line, "en"))
 
@@ -212,9 +228,12 @@ class DocumentTest(unittest.TestCase):
         <header><p>Hilfe für LibreOffice</p></header><nav>Menu</nav>
         <h1>Überschrift</h1><p>Ein <b>fetter</b> Satz.<br>Zweite Zeile</p>
         <pre>ls -l /tmp</pre><ul><li>Punkt eins</li><li>Punkt <code>x</code> zwei</li></ul>
+        <div class="docnav"><ul><li>Zurück</li><li><div>Weiter</div></li></ul></div>
+        <p>Ein<a class="indexterm"><span>Index</span></a> Begriff.</p>
         <footer><p>This page is: debug</p></footer></body></html>"""
         self.assertEqual(formats.html_blocks(page),
-                         ["Überschrift", "Ein fetter Satz.", "Zweite Zeile", "Punkt eins", "Punkt  zwei"])
+                         ["Überschrift", "Ein fetter Satz.", "Zweite Zeile", "Punkt eins", "Punkt  zwei",
+                          "Ein Begriff."])
 
     def test_roff(self):
         page = r""".TH LS 1
@@ -251,8 +270,21 @@ code here
 """
         self.assertEqual(formats.lyx_paragraphs(text), ["Ein Satz mit Formel."])
 
-    def test_hunspell_words(self):
+    def test_word_lists(self):
         self.assertEqual(formats.hunspell_words("3\nmtoto/AB\nwatoto\nx2\n"), ["mtoto", "watoto"])
+        lemmas = "! comment\nāb=ā,ăb|inv|||prép.|5874\năbăcus|lupus|||i, m.|7\nā3|inv|||interj.|91\n"
+        self.assertEqual(formats.collatinus_words(lemmas), ["ab", "abacus", "a"])
+
+    def test_cldr_names(self):
+        data = json.dumps({"main": {"sn": {
+            "localeDisplayNames": {"languages": {"en": "Chirungu"}, "territories": {"ZW": "Zimbabwe"}},
+            "dates": {"calendars": {"gregorian": {"months": {"format": {
+                "wide": {"1": "Ndira"}, "abbreviated": {"1": "Ndi"}}}}},
+                "fields": {"year": {"displayName": "Gore", "relative-type-0": "gore rino",
+                                    "relativeTime-type-future": {"relativeTimePattern-count-other": "+{0} y"}}}},
+            "identity": {"language": "sn"}}}})
+        self.assertEqual(sorted(formats.cldr_name_texts(data)),
+                         ["Chirungu", "Gore", "Ndira", "Zimbabwe", "gore rino"])
 
 
 UDHR_PAGE = """<!doctype html><html lang="xx"><body><h1>Title</h1>

@@ -20,10 +20,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import clean  # noqa: E402
 import extract  # noqa: E402
 import fetch  # noqa: E402
 import split  # noqa: E402
-from languages import CODES, NAME  # noqa: E402
+from languages import CODES, NAME, SCRIPT  # noqa: E402
 
 WEAK_TRAIN_BYTES = 1_000_000
 
@@ -66,13 +67,35 @@ def _keys_of_files(paths):
     return keys
 
 
+def english_word_counts(root, packages):
+    """Word counts of the English text (the measure for English lines elsewhere)."""
+    counts = {}
+    for _p, path in _language_files(root, packages, "en"):
+        for _doc, lines in extract.read_documents(path):
+            for word, n in clean.word_counts(lines).items():
+                counts[word] = counts.get(word, 0) + n
+    return counts
+
+
+_ENGLISH = {}
+
+
+def _set_english(counts):
+    global _ENGLISH
+    _ENGLISH = counts
+
+
 def assemble_language(root, packages, lang):
-    """De-duplicates and splits one language; stores the result in the work
-    folder and returns the keys of all its lines."""
+    """Drops English lines, de-duplicates and splits one language; stores the
+    result in the work folder and returns the keys of all its lines."""
     docs = []
     for p, path in _language_files(root, packages, lang):
         for doc, lines in extract.read_documents(path):
             docs.append((p.name, doc, lines))
+    if lang != "en" and SCRIPT[lang] == "Latin" and _ENGLISH:
+        counts = clean.word_counts(line for _s, _d, lines in docs for line in lines)
+        marked = clean.english_marked_words(counts, _ENGLISH)
+        docs = [(s, d, [l for l in lines if not clean.mostly_marked(l, marked)]) for s, d, lines in docs]
     train, heldout = split.assemble(docs)
     work = os.path.join(root, "work")
     os.makedirs(work, exist_ok=True)
@@ -196,8 +219,10 @@ def main(argv=None):
     present = sorted({name[:-4] for p in packages if os.path.isdir(extract.output_dir(p, root))
                       for name in os.listdir(extract.output_dir(p, root))
                       if name.endswith(".txt") and not name.startswith("_")})
+    english = english_word_counts(root, packages)
     keys = {}
-    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs, initializer=_set_english,
+                                                initargs=(english,)) as pool:
         futures = {pool.submit(assemble_language, root, packages, lang): lang for lang in present}
         special = {}
         for name in (extract.ENGLISH_SOURCES, extract.RESERVED):

@@ -187,6 +187,9 @@ def looks_english(text):
 # --- whole line ---------------------------------------------------------------
 
 _CODE_CHARS = re.compile(r"[{}<>=;|\\_^$#@*]")
+# A lone token in camel case or with inner underscores, dots or colons is a
+# program identifier (RemainAfterExit, app.menu.open), not a word.
+_IDENTIFIER = re.compile(r"[a-z][A-Z]|\w_\w|\w\.\w|::")
 _MIN_LETTERS = {"Han": 2, "Hangul": 2, "Japanese": 2}
 
 
@@ -201,6 +204,8 @@ def keep_line(line, lang):
     if not right_script(line, lang, counts):
         return False
     if len(_CODE_CHARS.findall(line)) * 20 > len(line):
+        return False
+    if " " not in line and _IDENTIFIER.search(line):
         return False
     digits = sum(ch.isdigit() for ch in line)
     if digits > letters:
@@ -229,3 +234,45 @@ def sentences(text, markup=True):
 def clean_text(text, lang, markup=True):
     """The sentences of one extracted string that are text of the language."""
     return [s for s in sentences(text, markup) if keep_line(s, lang)]
+
+
+# --- English lines, measured against the English corpus ------------------------
+
+ENGLISH_MIN_SHARE = 2e-5   # words at least this frequent in English text are checked
+ENGLISH_RATIO = 5          # ... and marked when 5 times more frequent there than here
+
+
+def word_counts(lines):
+    """Lower-cased word counts of lines."""
+    counts = {}
+    for line in lines:
+        for word in _WORD.findall(line):
+            word = word.lower()
+            counts[word] = counts.get(word, 0) + 1
+    return counts
+
+
+def english_marked_words(counts, english_counts):
+    """Words of a language's text that are frequent English words and at least
+    five times more frequent in English text than in this text: the trace of
+    English sentences left among the language's lines."""
+    english_total = sum(english_counts.values()) or 1
+    total = sum(counts.values()) or 1
+    marked = set()
+    for word, n in english_counts.items():
+        share = n / english_total
+        if share >= ENGLISH_MIN_SHARE and counts.get(word, 0) / total * ENGLISH_RATIO < share:
+            marked.add(word)
+    return marked
+
+
+def mostly_marked(line, marked):
+    """True when at least 40 % of the line's words (and two of them, or all of
+    a one-word line) are marked English words."""
+    words = [w.lower() for w in _WORD.findall(line)]
+    if not words:
+        return False
+    hits = sum(1 for w in words if w in marked)
+    if len(words) == 1:
+        return hits == 1
+    return hits >= 2 and hits * 10 >= len(words) * 4

@@ -9,6 +9,7 @@ import io
 import json
 import re
 import struct
+import unicodedata
 import zipfile
 
 # --- gettext catalogs -------------------------------------------------------
@@ -159,7 +160,13 @@ _BLOCKS = {"p", "li", "dt", "dd", "td", "th", "h1", "h2", "h3", "h4", "h5", "h6"
 _SKIPPED = {"script", "style", "pre", "code", "header", "footer", "nav", "aside", "head",
             "screen", "cmd", "sys", "output", "input", "synopsis", "programlisting",
             "noscript", "math", "svg", "info", "credit", "license", "links"}
+_INLINE = {"code", "cmd", "sys", "output", "input", "a", "span", "em", "b", "i", "tt", "kbd", "var"}
 _VOID = {"br", "img", "hr", "meta", "link", "input", "area", "base", "col", "wbr"}
+
+
+# Classes of navigation, index and debug elements in the help and handbook pages.
+_SKIPPED_CLASSES = {"docnav", "navheader", "navfooter", "toc", "breadcrumbs", "indexterm", "debug",
+                    "howtogetheader"}
 
 
 class _TextCollector(html.parser.HTMLParser):
@@ -167,7 +174,7 @@ class _TextCollector(html.parser.HTMLParser):
         super().__init__(convert_charrefs=True)
         self.blocks = []
         self.buffer = []
-        self.skip = []
+        self.skip_depth = 0  # open elements inside a skipped element, itself included
 
     def flush(self):
         text = "".join(self.buffer).strip()
@@ -177,29 +184,40 @@ class _TextCollector(html.parser.HTMLParser):
 
     def handle_starttag(self, tag, attrs):
         tag = tag.split(":")[-1]
-        if tag in _SKIPPED and tag not in _VOID:
-            self.skip.append(tag)
+        if tag in _VOID:
+            if tag in _BLOCKS:
+                self.flush()
+            elif not self.skip_depth:
+                self.buffer.append(" ")
+            return
+        if self.skip_depth:
+            self.skip_depth += 1
+            return
+        classes = set((dict(attrs).get("class") or "").split())
+        if tag in _SKIPPED or classes & _SKIPPED_CLASSES:
+            if tag in _BLOCKS or tag not in _INLINE:
+                self.flush()
+            self.skip_depth = 1
             return
         if tag in _BLOCKS:
             self.flush()
-        elif not self.skip:
-            self.buffer.append(" " if tag in _VOID else "")
 
     def handle_startendtag(self, tag, attrs):
-        if tag.split(":")[-1] in _BLOCKS:
+        if not self.skip_depth and tag.split(":")[-1] in _BLOCKS:
             self.flush()
 
     def handle_endtag(self, tag):
         tag = tag.split(":")[-1]
-        if self.skip:
-            if tag == self.skip[-1]:
-                self.skip.pop()
+        if tag in _VOID:
+            return
+        if self.skip_depth:
+            self.skip_depth -= 1
             return
         if tag in _BLOCKS:
             self.flush()
 
     def handle_data(self, data):
-        if not self.skip:
+        if not self.skip_depth:
             self.buffer.append(data)
 
 
@@ -417,6 +435,26 @@ def udhr_parts(text):
     return usable, reserved
 
 
+def cldr_name_texts(data):
+    """Names in a CLDR locale file: language and territory names, the wide
+    month and day names, and the display names of date fields."""
+    out = []
+
+    def walk(node, path):
+        if isinstance(node, dict):
+            for key in sorted(node):
+                walk(node[key], path + (key,))
+        elif isinstance(node, str):
+            key = path[-1]
+            parent = path[-2] if len(path) > 1 else ""
+            if (parent in ("languages", "territories", "scripts") or "wide" in path
+                    or key == "displayName" or key.startswith("relative-type")):
+                out.append(node)
+
+    walk(json.loads(data), ())
+    return out
+
+
 def cldr_annotation_texts(data):
     """Emoji names and keywords of a CLDR annotations file."""
     root = json.loads(data)
@@ -426,4 +464,19 @@ def cldr_annotation_texts(data):
         entry = annotations[key]
         out.extend(entry.get("tts", []))
         out.extend(entry.get("default", []))
+    return out
+
+
+def collatinus_words(text):
+    """The lemmas of a Collatinus lemma file (lines 'lemma=quantities|model|...'),
+    with the vowel-length marks removed; comment lines start with '!'."""
+    out = []
+    for line in text.splitlines():
+        if not line or line.startswith("!"):
+            continue
+        lemma = line.split("|", 1)[0].split("=", 1)[0]
+        lemma = "".join(ch for ch in unicodedata.normalize("NFD", lemma) if ch not in "\u0304\u0306")
+        lemma = re.sub(r"\d+$", "", unicodedata.normalize("NFC", lemma))
+        if lemma.isalpha():
+            out.append(lemma)
     return out
