@@ -170,17 +170,28 @@ class CleaningTest(unittest.TestCase):
     def test_english_measured_against_english_text(self):
         english = clean.word_counts(["the file is open", "open the window and save the file"] * 50
                                     + ["position of the text"] * 20)
-        dutch = clean.word_counts(["het bestand is open", "open het venster en sla het bestand op",
-                                   "positie van de tekst", "position"] * 50 + ["save the file"])
-        marked = clean.english_marked_words(dutch, english)
-        self.assertIn("the", marked)
-        self.assertNotIn("open", marked)       # as frequent in Dutch
-        self.assertNotIn("is", marked)
+        frequent = clean.frequent_english(english)
+        dutch = ["het bestand is open", "open het venster en sla het bestand op", "positie van de tekst",
+                 "position", "de file"] * 1200 + ["save the file"]
+        counts = clean.word_counts(dutch)
+        total = sum(counts.values())
+        # The other languages use "is", "open" and "position" too, but not "the" or "save".
+        others = {"is": 0.05, "open": 0.02, "position": 0.01, "of": 0.01}
+        marked = clean.english_marked_words(counts, total, frequent, others)
+        self.assertEqual(marked, {"the", "window", "and", "save", "text"})  # not "file": Dutch uses it
         cases = [("Save the file and close the window", True), ("Sla het bestand op", False),
-                 ("Open", False), ("Save", True), ("the bestand", False), ("save the window", True), ("open het bestand the", False)]
+                 ("Open", False), ("Save", True), ("the bestand", False), ("save the window", True),
+                 ("open het bestand the", False)]
         for line, expected in cases:
             with self.subTest(line):
                 self.assertEqual(clean.mostly_marked(line, marked), expected)
+
+    def test_tiny_language_still_loses_english_lines(self):
+        frequent = clean.frequent_english(clean.word_counts(["the republic of the congo"] * 10))
+        counts = clean.word_counts(["Democratic Republic of the Congo", "Zvitsuwa zveCook"])
+        marked = clean.english_marked_words(counts, sum(counts.values()), frequent, {"congo": 0.01})
+        self.assertTrue(clean.mostly_marked("Democratic Republic of the Congo", marked))
+        self.assertFalse(clean.mostly_marked("Zvitsuwa zveCook", marked))
 
     def test_code_numbers_and_tiny_lines_are_dropped(self):
         for line in ["if (a == b) { x = y; } else { z = w; }", "12345 678 90 ab", "ab", "",

@@ -77,24 +77,47 @@ def english_word_counts(root, packages):
     return counts
 
 
-_ENGLISH = {}
+def latin_word_counts(root, packages, lang, frequent):
+    """(all words, counts of the given frequent English words) of a language."""
+    total, counts = 0, {}
+    for _p, path in _language_files(root, packages, lang):
+        for _doc, lines in extract.read_documents(path):
+            for word, n in clean.word_counts(lines).items():
+                total += n
+                if word in frequent:
+                    counts[word] = counts.get(word, 0) + n
+    return total, counts
 
 
-def _set_english(counts):
-    global _ENGLISH
-    _ENGLISH = counts
+def english_marks(root, packages, languages, pool):
+    """Per Latin-script language other than English, the words that mark its
+    English lines (see clean.english_marked_words)."""
+    frequent = clean.frequent_english(english_word_counts(root, packages))
+    latin = [lang for lang in languages if lang != "en" and SCRIPT[lang] == "Latin"]
+    futures = {lang: pool.submit(latin_word_counts, root, packages, lang, set(frequent)) for lang in latin}
+    stats = {lang: futures[lang].result() for lang in latin}
+    all_total = sum(t for t, _ in stats.values())
+    all_counts = {}
+    for _t, counts in stats.values():
+        for word, n in counts.items():
+            all_counts[word] = all_counts.get(word, 0) + n
+    marks = {}
+    for lang, (total, counts) in stats.items():
+        others = max(all_total - total, 1)
+        other_shares = {w: (n - counts.get(w, 0)) / others for w, n in all_counts.items()}
+        marks[lang] = clean.english_marked_words(counts, total, frequent, other_shares)
+    return marks
 
 
-def assemble_language(root, packages, lang):
-    """Drops English lines, de-duplicates and splits one language; stores the
-    result in the work folder and returns the keys of all its lines."""
+def assemble_language(root, packages, lang, marked):
+    """Drops English lines (those mostly made of marked words), de-duplicates
+    and splits one language; stores the result in the work folder and returns
+    the keys of all its lines."""
     docs = []
     for p, path in _language_files(root, packages, lang):
         for doc, lines in extract.read_documents(path):
             docs.append((p.name, doc, lines))
-    if lang != "en" and SCRIPT[lang] == "Latin" and _ENGLISH:
-        counts = clean.word_counts(line for _s, _d, lines in docs for line in lines)
-        marked = clean.english_marked_words(counts, _ENGLISH)
+    if marked:
         docs = [(s, d, [l for l in lines if not clean.mostly_marked(l, marked)]) for s, d, lines in docs]
     train, heldout = split.assemble(docs)
     work = os.path.join(root, "work")
@@ -219,11 +242,12 @@ def main(argv=None):
     present = sorted({name[:-4] for p in packages if os.path.isdir(extract.output_dir(p, root))
                       for name in os.listdir(extract.output_dir(p, root))
                       if name.endswith(".txt") and not name.startswith("_")})
-    english = english_word_counts(root, packages)
     keys = {}
-    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs, initializer=_set_english,
-                                                initargs=(english,)) as pool:
-        futures = {pool.submit(assemble_language, root, packages, lang): lang for lang in present}
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        marks = english_marks(root, packages, present, pool)
+        log(f"[assemble] English marker words measured, {time.monotonic() - started:.0f} s")
+        futures = {pool.submit(assemble_language, root, packages, lang, marks.get(lang, set())): lang
+                   for lang in present}
         special = {}
         for name in (extract.ENGLISH_SOURCES, extract.RESERVED):
             paths = [path for _p, path in _language_files(root, packages, name)]

@@ -238,8 +238,9 @@ def clean_text(text, lang, markup=True):
 
 # --- English lines, measured against the English corpus ------------------------
 
-ENGLISH_MIN_SHARE = 2e-5   # words at least this frequent in English text are checked
+ENGLISH_MIN_SHARE = 5e-6   # words at least this frequent in English text are checked
 ENGLISH_RATIO = 5          # ... and marked when 5 times more frequent there than here
+ENGLISH_OWN_MIN_WORDS = 20000  # a language needs this many words to show its own use of a word
 
 
 def word_counts(lines):
@@ -252,17 +253,28 @@ def word_counts(lines):
     return counts
 
 
-def english_marked_words(counts, english_counts):
-    """Words of a language's text that are frequent English words and at least
-    five times more frequent in English text than in this text: the trace of
-    English sentences left among the language's lines."""
-    english_total = sum(english_counts.values()) or 1
-    total = sum(counts.values()) or 1
+def frequent_english(english_counts):
+    """Shares of the words that make up at least ENGLISH_MIN_SHARE of English text."""
+    total = sum(english_counts.values()) or 1
+    return {w: n / total for w, n in english_counts.items() if n / total >= ENGLISH_MIN_SHARE}
+
+
+def english_marked_words(counts, total, frequent, other_shares):
+    """The trace of English sentences left among a language's lines: frequent
+    English words that are five times rarer in the other Latin-script
+    languages taken together (other_shares), unless this language itself uses
+    the word often, as with loanwords: at least 5 times, at a share no more
+    than five times below English, in a text of at least 20000 words (in a
+    smaller one the few English lines would pass for the language's own use). counts holds the language's counts of
+    the frequent English words, total all its words."""
     marked = set()
-    for word, n in english_counts.items():
-        share = n / english_total
-        if share >= ENGLISH_MIN_SHARE and counts.get(word, 0) / total * ENGLISH_RATIO < share:
-            marked.add(word)
+    for word, share in frequent.items():
+        if other_shares.get(word, 0.0) * ENGLISH_RATIO >= share:
+            continue
+        own = counts.get(word, 0)
+        if total >= ENGLISH_OWN_MIN_WORDS and own >= 5 and own / total * ENGLISH_RATIO >= share:
+            continue
+        marked.add(word)
     return marked
 
 
