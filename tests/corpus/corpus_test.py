@@ -112,6 +112,8 @@ class CleaningTest(unittest.TestCase):
             ("See https://example.org/x or mail a@b.org", "See or mail"),
             ("Open /usr/share/doc now", "Open now"),
             ("Tab #1 of #2", "Tab of"),
+            ("\"%s\" is a text file (%d)", "is a text file"),
+            ("%b %Y at %-I:%M", "at :"),
         ]
         for raw, expected in cases:
             with self.subTest(raw):
@@ -338,7 +340,8 @@ class DeclarationTest(unittest.TestCase):
 
 class SplitTest(unittest.TestCase):
     def docs(self, count, lines_each=10):
-        return [("src", f"doc{i:02d}", [f"line {i} {j}" for j in range(lines_each)]) for i in range(count)]
+        return [(f"src{i % 3}", f"doc{i:02d}", [f"line {i} {j}" for j in range(lines_each)])
+                for i in range(count)]
 
     def test_heldout_takes_whole_documents_about_a_tenth(self):
         docs = self.docs(40)
@@ -360,7 +363,7 @@ class SplitTest(unittest.TestCase):
         _, heldout = split.assemble(docs)
         leaked = heldout[0][1].upper()
         docs.append(("src", "zz-extra", [leaked]))
-        heldout_docs = split.choose_heldout([(d[1], len(d[2])) for d in docs])
+        heldout_docs = split.choose_heldout([(d[0], d[1], len(d[2])) for d in docs])
         if "zz-extra" in heldout_docs:
             self.skipTest("the extra document was held out")
         train, heldout = split.assemble(docs)
@@ -368,9 +371,15 @@ class SplitTest(unittest.TestCase):
         self.assertIn(leaked, {l for _, l in train})
 
     def test_small_languages(self):
-        self.assertEqual(split.choose_heldout([("only", 50)]), set())
-        self.assertEqual(split.choose_heldout([("big", 90), ("small", 20)]), {"small"})
-        self.assertEqual(split.choose_heldout([("a", 50), ("b", 50)]), set())
+        cases = [
+            ([("s", "only", 50)], set()),
+            ([("s", "big", 90), ("s", "small", 20)], {"small"}),       # the smallest, as none fits 10 %
+            ([("s", "a", 50), ("s", "b", 50)], set()),                 # each over 30 %
+            ([("p", "only", 10), ("q", "q1", 15), ("q", "q2", 200)], {"q1"}),  # a source's only document stays
+        ]
+        for docs, expected in cases:
+            with self.subTest(docs=docs):
+                self.assertEqual(split.choose_heldout(docs), expected)
 
     def test_duplicates_are_dropped_case_insensitively(self):
         train, heldout = split.assemble([("s", "d1", ["Open", "open", "Close"])])

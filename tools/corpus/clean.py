@@ -20,6 +20,7 @@ _PLACEHOLDERS = re.compile(
     | %[A-Za-z][A-Za-z0-9_]*%                 # %VAR%
     | %[A-Z][A-Z0-9_]{2,}                     # %PRODUCTNAME
     | %\d+                                    # %1
+    | %[-_0^#]?[A-Za-z]                       # strftime: %b, %Y, %-I
     | %%
     | \$\([^()]{0,60}\)                       # $(ARG1)
     | \$\{[^{}]{0,60}\}                       # ${VAR}
@@ -35,6 +36,8 @@ _PLACEHOLDERS = re.compile(
     """,
     re.VERBOSE,
 )
+# Quotes and brackets left empty where a placeholder stood: "%s" -> "".
+_EMPTY_PAIR = re.compile(r"\"\s*\"|'\s*'|“\s*”|„\s*“|«\s*»|‘\s*’|\(\s*\)|\[\s*\]|「\s*」|『\s*』|（\s*）")
 _ACCEL_PAREN = re.compile(r"\s*\((?:&|_|~)\w\)")  # Chinese/Japanese style: 文件(&F)
 _ACCEL = re.compile(r"(?<![\w&_~])[&_~](?=\w)")
 _CONTROL = re.compile(r"[\x00-\x08\x0b-\x1f\x7f-\x9f\u200b\u2028\u2029\ufeff\ufffd]")
@@ -52,6 +55,7 @@ def strip_placeholders(text):
     """Removes printf/Qt/shell/Fluent placeholders, URLs, e-mail addresses,
     file paths and keyboard accelerators (_File, &File, ~File, (&F))."""
     text = _PLACEHOLDERS.sub(" ", text)
+    text = _EMPTY_PAIR.sub(" ", text)
     text = _ACCEL_PAREN.sub("", text)
     return _ACCEL.sub("", text)
 

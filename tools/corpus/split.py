@@ -18,22 +18,27 @@ def doc_order(doc):
 
 
 def choose_heldout(docs):
-    """Picks the held-out documents of a language: [(doc, line_count)] ->
-    set of doc names. Documents are taken in a fixed pseudo-random order while
-    they fit in 10 % of the lines; when none fits, the smallest document is
-    held out if it holds at most 30 % of the lines. A language with one
-    document has no held-out text."""
-    total = sum(n for _, n in docs)
-    if len(docs) < 2 or total == 0:
+    """Picks the held-out documents of a language: [(source, doc, line_count)]
+    -> set of doc names. Only a document holding at most half of its source's
+    lines may be held out, so no source (a package's only catalog of the
+    language, say) leaves training whole. Such documents are taken in a fixed
+    pseudo-random order while they fit in 10 % of the lines; when none fits,
+    the smallest of them is held out if it holds at most 30 % of the lines."""
+    total = sum(n for _, _, n in docs)
+    if total == 0:
         return set()
+    per_source = {}
+    for source, _, n in docs:
+        per_source[source] = per_source.get(source, 0) + n
+    eligible = [(doc, n) for source, doc, n in docs if n and 2 * n <= per_source[source]]
     chosen, held = set(), 0
-    for doc, n in sorted(docs, key=lambda d: doc_order(d[0])):
-        if n and held + n <= HELDOUT_SHARE * total:
+    for doc, n in sorted(eligible, key=lambda d: doc_order(d[0])):
+        if held + n <= HELDOUT_SHARE * total:
             chosen.add(doc)
             held += n
-    if not chosen:
-        doc, n = min(docs, key=lambda d: (d[1], d[0]))
-        if 0 < n <= HELDOUT_SINGLE_MAX * total:
+    if not chosen and eligible:
+        doc, n = min(eligible, key=lambda d: (d[1], d[0]))
+        if n <= HELDOUT_SINGLE_MAX * total:
             chosen.add(doc)
     return chosen
 
@@ -45,7 +50,7 @@ def assemble(docs):
     occurs in a training document is dropped from the held-out side, so the
     held-out text is unseen."""
     docs = sorted(docs, key=lambda d: (d[0], d[1]))
-    heldout_docs = choose_heldout([(d[1], len(d[2])) for d in docs])
+    heldout_docs = choose_heldout([(d[0], d[1], len(d[2])) for d in docs])
     seen = set()
     train, heldout = [], []
     for source, doc, lines in docs:
