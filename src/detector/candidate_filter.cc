@@ -1,6 +1,8 @@
 // Candidate filter: the languages of the text's dominant script, narrowed to
 // those whose special letters occur in at least half of the words.
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "alphabet/alphabet.h"
 #include "language/language_script.h"
@@ -67,6 +69,15 @@ LanguageSet narrow_candidate_languages(std::span<const std::string_view> words,
 
   const LanguageSet script_languages = filter_languages_by_alphabet(languages, alphabet_at(dominant));
 
+  // Words of ASCII characters alone cannot hold a letter outside ASCII; most
+  // words of Latin-script text are such words.
+  std::vector<bool> ascii_only;
+  ascii_only.reserve(words.size());
+  for (const std::string_view word : words) {
+    ascii_only.push_back(std::all_of(word.begin(), word.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  }
+
   LanguageCounts letter_counts{};
   for (const auto& [letters, entry_languages] : special_letters_to_languages()) {
     LanguageSet relevant;
@@ -79,11 +90,14 @@ LanguageSet narrow_candidate_languages(std::span<const std::string_view> words,
     }
     if (relevant.empty()) continue;
     const std::string_view letter_text(letters);
-    for (const std::string_view word : words) {
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      const std::string_view word = words[w];
       for (std::size_t pos = 0; pos < letter_text.size();) {
         const std::size_t start = pos;
         next_char(letter_text, pos);
-        if (word.find(letter_text.substr(start, pos - start)) == std::string_view::npos) continue;
+        const std::string_view letter = letter_text.substr(start, pos - start);
+        if (ascii_only[w] && static_cast<unsigned char>(letter[0]) >= 0x80) continue;
+        if (word.find(letter) == std::string_view::npos) continue;
         for (const Language language : relevant) {
           ++letter_counts[static_cast<std::size_t>(language_value(language))];
         }

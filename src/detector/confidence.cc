@@ -1,15 +1,17 @@
 // Confidence values: rules first, then n-gram scoring of the candidates.
 //
-// Scoring walks, for each candidate and each n-gram length, the candidate's
-// probability model once per distinct n-gram of the text. The model's
-// longest-prefix walk returns the longest prefix of the n-gram that the model
-// knows, which is exactly the first hit of its back-off list (the n-gram, then
-// ever shorter prefixes), so no list is built and nothing is allocated per
-// lookup. The candidate's shard read lock is held for the whole walk of one
-// length.
+// Scoring looks up, for each candidate and each n-gram length, the text's
+// distinct n-grams in byte order with a cursor over the candidate's model:
+// each lookup resumes at the prefix it shares with the one before, and the
+// back-off list of an n-gram (the n-gram, then ever shorter prefixes) is
+// walked as the same key cut short, which needs no further steps. Nothing is
+// allocated per lookup. The candidate's shard read lock is held for the
+// lookups of one length.
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "base/stop.h"
 #include "constant/patterns.h"
@@ -39,10 +41,14 @@ void settle_on(std::vector<ConfidencePair>& values, Language language) {
   order_confidence_pairs(values);
 }
 
-// Sums, for each candidate, ln p of every n-gram of `ngrams` backed off to its
-// longest known prefix; enters only negative sums. For unigrams it also counts
-// how many of them each candidate's model knows.
-SumMap sum_ngram_probabilities(const LanguageDetector& detector, const NgramSet& ngrams,
+// Sums, for each candidate, ln p of every n-gram backed off to its longest
+// known prefix; enters only negative sums. For unigrams it also counts how
+// many of them each candidate's model knows. `ngrams` are the distinct
+// n-grams of one length in byte order: a cursor then resumes each walk at the
+// prefix shared with the previous key, and each back-off step (the same key
+// one character shorter) costs no step at all.
+SumMap sum_ngram_probabilities(const LanguageDetector& detector,
+                               std::span<const NgramSlice> ngrams,
                                const LanguageSet& candidates, UnigramCounts* unigram_counts) {
   SumMap sums;
   if (ngrams.empty()) return sums;
@@ -52,11 +58,15 @@ SumMap sum_ngram_probabilities(const LanguageDetector& detector, const NgramSet&
     std::uint64_t known = 0;
     const bool present = detector.caches->probability_model_cache.read(
         candidate, [&](const fst::Map& model) {
+          fst::Cursor cursor(model.raw());
           for (const NgramSlice& gram : ngrams) {
-            const std::optional<fst::PrefixMatch> match = model.longest_prefix_match(gram.text());
-            if (!match || match->length == 0) continue;
-            total += log_probability_from_bits(match->value);
-            ++known;
+            for (NgramSlice prefix = gram; !prefix.empty(); prefix = prefix.without_last_char()) {
+              if (const std::optional<std::uint64_t> bits = cursor.get(prefix.text())) {
+                total += log_probability_from_bits(*bits);
+                ++known;
+                break;
+              }
+            }
           }
         });
     // Nothing removes models while detection runs.
@@ -207,12 +217,15 @@ std::vector<ConfidencePair> compute_confidence_values_among(const LanguageDetect
   std::vector<SumMap> sum_maps;
   sum_maps.reserve(length_count);
   std::optional<UnigramCounts> unigram_counts;
+  std::vector<NgramSlice> sorted;
   for (std::size_t i = 0; i < length_count; ++i) {
     const std::size_t n = lengths[i];
-    const NgramSet ngrams = ngram_set_of_words(words, n);
+    const NgramSet set = ngram_set_of_words(words, n);
+    sorted.assign(set.begin(), set.end());
+    std::sort(sorted.begin(), sorted.end());
     UnigramCounts* counts = nullptr;
     if (n == 1) counts = &unigram_counts.emplace();
-    sum_maps.push_back(sum_ngram_probabilities(detector, ngrams, candidates, counts));
+    sum_maps.push_back(sum_ngram_probabilities(detector, sorted, candidates, counts));
   }
 
   const HashMap<Language, double> combined =

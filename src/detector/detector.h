@@ -8,6 +8,10 @@
 // first use, or at construction when preloading, low-accuracy mode or a
 // single language ask for it.
 //
+// Sections are `DetectionResult` records (lib/value_records.h): [start_index,
+// end_index) in bytes, the number of tokens (or words, when the text has one
+// language) and the language, never kNoLanguage.
+//
 // Texts are UTF-8. Odd text never fails: a text without words gives no
 // language, all-zero confidence values and no sections. Offsets of
 // `DetectionResult` are byte offsets into the text (the Python layer turns
@@ -34,6 +38,7 @@
 #include "base/hash.h"
 #include "detector/model_cache.h"
 #include "language/language.h"
+#include "lib/value_records.h"  // DetectionResult, shared with the Python value class
 
 namespace tavelo {
 
@@ -42,17 +47,6 @@ struct ConfidencePair {
   Language language;
   double value;
   friend bool operator==(const ConfidencePair&, const ConfidencePair&) = default;
-};
-
-// One section of a mixed-language text: [start_index, end_index) in bytes,
-// the number of its tokens (or words, when the text has one language) and
-// its language (never kNoLanguage).
-struct DetectionResult {
-  std::uint64_t start_index;
-  std::uint64_t end_index;
-  std::uint64_t word_count;
-  Language language;
-  friend bool operator==(const DetectionResult&, const DetectionResult&) = default;
 };
 
 // Immutable after construction; safe to share between threads.

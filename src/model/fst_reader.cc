@@ -3,10 +3,40 @@
 #include "model/crc32c.h"
 #include "model/internal/fst_format.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavelo::fst {
 namespace {
 
 using namespace internal;
+
+// Position of `byte` in the `n` bytes at `block`, or n when absent. The
+// vector path loads 16-byte windows that end at the top of the block and may
+// start below it: callers guarantee at least 16 readable bytes before
+// block + n (the header alone is 16 bytes). Positions below the block are
+// masked off.
+inline std::uint32_t find_byte(const std::uint8_t* block, std::uint32_t n, std::uint8_t byte) noexcept {
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi8(static_cast<char>(byte));
+  std::uint32_t top = n;
+  while (top > 0) {
+    const std::uint8_t* window = block + top - 16;  // may start below block
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+    std::uint32_t hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
+    if (top < 16) hits &= ~((1u << (16 - top)) - 1);  // drop bytes below block
+    if (hits != 0) return top - 16 + static_cast<std::uint32_t>(31 - __builtin_clz(hits));
+    top = top < 16 ? 0 : top - 16;
+  }
+  return n;
+#else
+  std::uint32_t slot = 0;
+  while (slot < n && block[slot] != byte) ++slot;
+  return slot;
+#endif
+}
+
 
 // One decoded state. One-transition kinds fill `input`, `output`, `target`;
 // the any-transitions kind fills the block positions instead.
@@ -141,32 +171,88 @@ struct Nodes {
                      target);
   }
 
-  // Follows the transition of the decoded `node` on `byte`: adds its output
-  // to *sum and sets *address to its target. False when there is none or the
-  // file is damaged.
-  bool follow(const Node& node, std::uint8_t byte, std::uint64_t* address,
-              std::uint64_t* sum) const noexcept {
-    if (node.single) {
-      if (node.input != byte) return false;
-      *sum += node.output;
-      *address = node.target;
-      return true;
+  // The lookup path: follows the transition on `byte` out of the state at
+  // *address without a full decode (only the bytes this one transition
+  // needs), adds its output to *sum and moves *address to its target. False
+  // when there is no such transition or the state is damaged. Streams use
+  // decode() instead; the vector tests check that both agree.
+  bool step(std::uint64_t* address, std::uint8_t byte, std::uint64_t* sum) const noexcept {
+    std::uint64_t p = *address;
+    // Also rejects the empty final state (address 0): it has no transitions.
+    if (p - kHeaderSize >= end - kHeaderSize) return false;
+    const std::uint8_t state = data[p];
+    if (state >= kKindOne) {
+      const unsigned index = state & kLowBitsMask;
+      std::uint8_t input;
+      if (index != 0) {
+        input = kCommonInputs[index];
+      } else {
+        if (p - 1 < kHeaderSize) return false;
+        input = data[--p];
+      }
+      if (input != byte) return false;
+      if (state >= kKindOneNext) {
+        if (p - 1 < kHeaderSize) return false;
+        *address = p - 1;
+        return true;
+      }
+      if (p - 1 < kHeaderSize) return false;
+      const unsigned sizes = data[--p];
+      const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
+      if (dw > 8 || ow > 8 || dw + ow > p - kHeaderSize) return false;
+      const std::uint64_t first = p - dw - ow;
+      *sum += ow ? read_packed_fast(data + first, ow) : 0;
+      return target_of(first, read_packed_fast(data + first + ow, dw), address);
     }
-    std::uint32_t i;
-    if (node.index != 0) {
-      i = data[node.index + byte];
-      if (i >= node.count) return false;
+    std::uint32_t n = state & kLowBitsMask;
+    if (n == 0) {
+      if (p - 1 < kHeaderSize) return false;
+      const std::uint8_t count = data[--p];
+      n = count == 1 ? 256 : count;
+    }
+    if (p - 1 < kHeaderSize) return false;
+    const unsigned sizes = data[--p];
+    const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
+    if (dw > 8 || ow > 8) return false;
+    std::uint64_t inputs;  // lowest address of the input block
+    std::uint32_t i;       // transition number
+    if (n > kIndexThreshold) {
+      if (p - kHeaderSize < 256 + n) return false;
+      i = data[p - 256 + byte];
+      if (i >= n) return false;
+      inputs = p - 256 - n;
     } else {
+      if (p - kHeaderSize < n) return false;
+      inputs = p - n;
       // Inputs ascend from the top of the block downwards.
-      const std::uint8_t* inputs = data + node.inputs;
-      std::uint32_t slot = 0;
-      while (slot < node.count && inputs[slot] != byte) ++slot;
-      if (slot == node.count) return false;
-      i = node.count - 1 - slot;
+      const std::uint32_t slot = find_byte(data + inputs, n, byte);
+      if (slot == n) return false;
+      i = n - 1 - slot;
     }
-    std::uint64_t output;
-    if (!transition(node, i, &output, address)) return false;
-    *sum += output;
+    const std::uint64_t final_width = (state & kAnyFinalFlag) ? ow : 0;
+    if (inputs - kHeaderSize < std::uint64_t{n} * (dw + ow) + final_width) return false;
+    const std::uint64_t deltas = inputs - std::uint64_t{n} * dw;
+    const std::uint64_t outputs = deltas - std::uint64_t{n} * ow;
+    const std::uint64_t slot = n - 1 - i;
+    *sum += ow ? read_packed_fast(data + outputs + slot * ow, ow) : 0;
+    return target_of(outputs - final_width, read_packed_fast(data + deltas + slot * dw, dw), address);
+  }
+
+  // Whether the state at `address` is final; *output receives its final
+  // output. Peeks at the last bytes and decodes fully only when the state
+  // stores a final output.
+  bool final_output(std::uint64_t address, std::uint64_t* output) const noexcept {
+    *output = 0;
+    if (address == kEmptyAddress) return true;
+    if (address - kHeaderSize >= end - kHeaderSize) return false;
+    const std::uint8_t state = data[address];
+    if (state >= kKindOne || (state & kAnyFinalFlag) == 0) return false;
+    const std::uint64_t sizes_at = address - ((state & kLowBitsMask) == 0 ? 2 : 1);
+    if (sizes_at < kHeaderSize) return false;
+    if ((data[sizes_at] & 0x0F) == 0) return true;
+    Node node;
+    if (!decode(address, &node)) return false;
+    *output = node.final_output;
     return true;
   }
 };
@@ -228,33 +314,48 @@ Error Fst::verify() const noexcept {
 std::optional<std::uint64_t> Fst::get(std::string_view key) const noexcept {
   const Nodes nodes{data_, node_end_};
   std::uint64_t address = root_, sum = 0;
-  Node node;
   for (const char c : key) {
-    if (!nodes.decode(address, &node) ||
-        !nodes.follow(node, static_cast<std::uint8_t>(c), &address, &sum)) {
-      return std::nullopt;
-    }
+    if (!nodes.step(&address, static_cast<std::uint8_t>(c), &sum)) return std::nullopt;
   }
-  if (!nodes.decode(address, &node) || !node.final) return std::nullopt;
-  return sum + node.final_output;
+  std::uint64_t final_output;
+  if (!nodes.final_output(address, &final_output)) return std::nullopt;
+  return sum + final_output;
 }
 
 std::optional<PrefixMatch> Fst::longest_prefix_match(std::string_view key) const noexcept {
   const Nodes nodes{data_, node_end_};
   std::optional<PrefixMatch> best;
-  std::uint64_t address = root_, sum = 0;
-  Node node;
+  std::uint64_t address = root_, sum = 0, final_output;
   for (std::size_t i = 0;; ++i) {
-    if (!nodes.decode(address, &node)) return best;
-    if (node.final && (i == key.size() || !is_continuation_byte(key[i]))) {
-      best = PrefixMatch{i, sum + node.final_output};
+    if ((i == key.size() || !is_continuation_byte(key[i])) && nodes.final_output(address, &final_output)) {
+      best = PrefixMatch{i, sum + final_output};
     }
-    if (i == key.size()) return best;
-    if (!nodes.follow(node, static_cast<std::uint8_t>(key[i]), &address, &sum)) return best;
+    if (i == key.size() || !nodes.step(&address, static_cast<std::uint8_t>(key[i]), &sum)) return best;
   }
 }
 
 Stream Fst::stream() const { return Stream(*this); }
+
+std::optional<std::uint64_t> Cursor::get(std::string_view key) noexcept {
+  const Nodes nodes{fst_.data_, fst_.node_end_};
+  std::size_t i = 0;
+  const std::size_t limit = std::min(key.size(), depth_);
+  while (i < limit && key[i] == last_[i]) ++i;
+  std::uint64_t address = addresses_[i], sum = sums_[i];
+  depth_ = i;
+  for (; i < key.size(); ++i) {
+    if (!nodes.step(&address, static_cast<std::uint8_t>(key[i]), &sum)) return std::nullopt;
+    if (i < kMaxDepth) {
+      last_[i] = key[i];
+      addresses_[i + 1] = address;
+      sums_[i + 1] = sum;
+      depth_ = i + 1;
+    }
+  }
+  std::uint64_t final_output;
+  if (!nodes.final_output(address, &final_output)) return std::nullopt;
+  return sum + final_output;
+}
 
 Stream::Stream(const Fst& fst) : fst_(fst) {}
 

@@ -12,13 +12,11 @@ namespace tavelo::py {
 namespace {
 
 struct ConfidenceValueTraits {
-  using Fields = ConfidenceValueFields;
+  using Fields = ConfidenceValue;
   static constexpr const char kName[] = "ConfidenceValue";
   static PyTypeObject* type() { return confidence_value_type(); }
   // As doubles: NaN never equals, 0.0 equals -0.0.
-  static bool equal(const Fields& a, const Fields& b) {
-    return a.language == b.language && a.value == b.value;
-  }
+  static bool equal(const Fields& a, const Fields& b) { return a == b; }
   static Owned newargs(const Fields& fields) {
     Owned language = create_language_object(fields.language);
     Owned value = new_float(fields.value);
@@ -40,12 +38,12 @@ Owned new_object(PyTypeObject* type, const TupleDictCall& call) {
   parse(kSignature, call, slots);
   const Language language = extract_language_argument(slots[0], "language");
   const double value = to_double(slots[1], "value");
-  return allocate<ConfidenceValueClass::Object>(type, ConfidenceValueFields{language, value});
+  return allocate<ConfidenceValueClass::Object>(type, ConfidenceValue{language, value});
 }
 
 // "(ENGLISH, 0.66667)": the value rounded to 5 decimals.
 Owned str(PyObject* self) {
-  return ConfidenceValueClass::with_fields(self, [](const ConfidenceValueFields& fields) {
+  return ConfidenceValueClass::with_fields(self, [](const ConfidenceValue& fields) {
     std::string text = "(" + upper_case_language_name(fields.language) + ", ";
     append_shortest_decimal(round_to_5_decimals(fields.value), text);
     text += ')';
@@ -55,7 +53,7 @@ Owned str(PyObject* self) {
 
 // "ConfidenceValue(language=Language.ENGLISH, value=0.123456789)".
 Owned repr(PyObject* self) {
-  return ConfidenceValueClass::with_fields(self, [](const ConfidenceValueFields& fields) {
+  return ConfidenceValueClass::with_fields(self, [](const ConfidenceValue& fields) {
     std::string text = "ConfidenceValue(language=Language." +
                        upper_case_language_name(fields.language) + ", value=";
     append_shortest_decimal(fields.value, text);
@@ -65,14 +63,14 @@ Owned repr(PyObject* self) {
 }
 
 Owned language(PyObject* self) {
-  return ConfidenceValueClass::with_fields(self, [](const ConfidenceValueFields& fields) {
+  return ConfidenceValueClass::with_fields(self, [](const ConfidenceValue& fields) {
     return create_language_object(fields.language);
   });
 }
 
 Owned value(PyObject* self) {
   return ConfidenceValueClass::with_fields(
-      self, [](const ConfidenceValueFields& fields) { return new_float(fields.value); });
+      self, [](const ConfidenceValue& fields) { return new_float(fields.value); });
 }
 
 constexpr char kDoc[] =
@@ -101,8 +99,8 @@ PyTypeObject* create_confidence_value_type_object() {
   return ConfidenceValueClass::create_type_object<new_object, repr, str>(kDoc, methods, getters);
 }
 
-Owned create_confidence_value_object(Language language, double value) {
-  return ConfidenceValueClass::create(ConfidenceValueFields{language, value});
+Owned create_confidence_value_object(const ConfidenceValue& record) {
+  return ConfidenceValueClass::create(record);
 }
 
 }  // namespace tavelo::py

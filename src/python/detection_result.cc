@@ -12,13 +12,10 @@ namespace tavelo::py {
 namespace {
 
 struct DetectionResultTraits {
-  using Fields = DetectionResultFields;
+  using Fields = DetectionResult;
   static constexpr const char kName[] = "DetectionResult";
   static PyTypeObject* type() { return detection_result_type(); }
-  static bool equal(const Fields& a, const Fields& b) {
-    return a.start_index == b.start_index && a.end_index == b.end_index &&
-           a.word_count == b.word_count && a.language == b.language;
-  }
+  static bool equal(const Fields& a, const Fields& b) { return a == b; }
   static Owned newargs(const Fields& fields) {
     Owned start = new_int(fields.start_index);
     Owned end = new_int(fields.end_index);
@@ -40,7 +37,7 @@ Owned new_object(PyTypeObject* type, const TupleDictCall& call) {
   static constexpr Signature kSignature{"DetectionResult", "__new__", kNewNames};
   PyObject* slots[4];
   parse(kSignature, call, slots);
-  DetectionResultFields fields{};
+  DetectionResult fields{};
   fields.start_index = to_u64(slots[0], "start_index");
   fields.end_index = to_u64(slots[1], "end_index");
   fields.word_count = to_u64(slots[2], "word_count");
@@ -49,7 +46,7 @@ Owned new_object(PyTypeObject* type, const TupleDictCall& call) {
 }
 
 // The four fields joined by ", ", the language by its member name.
-std::string joined_fields(const DetectionResultFields& fields, bool named) {
+std::string joined_fields(const DetectionResult& fields, bool named) {
   std::string text;
   text += named ? "start_index=" : "";
   text += std::to_string(fields.start_index);
@@ -64,26 +61,26 @@ std::string joined_fields(const DetectionResultFields& fields, bool named) {
 
 // "(0, 21, 4, ENGLISH)".
 Owned str(PyObject* self) {
-  return DetectionResultClass::with_fields(self, [](const DetectionResultFields& fields) {
+  return DetectionResultClass::with_fields(self, [](const DetectionResult& fields) {
     return new_string("(" + joined_fields(fields, false) + ")");
   });
 }
 
 // "DetectionResult(start_index=0, end_index=21, word_count=4, language=Language.ENGLISH)".
 Owned repr(PyObject* self) {
-  return DetectionResultClass::with_fields(self, [](const DetectionResultFields& fields) {
+  return DetectionResultClass::with_fields(self, [](const DetectionResult& fields) {
     return new_string("DetectionResult(" + joined_fields(fields, true) + ")");
   });
 }
 
-template <std::uint64_t DetectionResultFields::*Field>
+template <std::uint64_t DetectionResult::*Field>
 Owned index_getter(PyObject* self) {
   return DetectionResultClass::with_fields(
-      self, [](const DetectionResultFields& fields) { return new_int(fields.*Field); });
+      self, [](const DetectionResult& fields) { return new_int(fields.*Field); });
 }
 
 Owned language(PyObject* self) {
-  return DetectionResultClass::with_fields(self, [](const DetectionResultFields& fields) {
+  return DetectionResultClass::with_fields(self, [](const DetectionResult& fields) {
     return create_language_object(fields.language);
   });
 }
@@ -99,11 +96,11 @@ PyGetSetDef getters[5];
 }  // namespace
 
 PyTypeObject* create_detection_result_type_object() {
-  getters[0] = getter<index_getter<&DetectionResultFields::start_index>>(
+  getters[0] = getter<index_getter<&DetectionResult::start_index>>(
       "start_index", "Return the start index of the identified single-language substring.");
-  getters[1] = getter<index_getter<&DetectionResultFields::end_index>>(
+  getters[1] = getter<index_getter<&DetectionResult::end_index>>(
       "end_index", "Return the end index of the identified single-language substring.");
-  getters[2] = getter<index_getter<&DetectionResultFields::word_count>>(
+  getters[2] = getter<index_getter<&DetectionResult::word_count>>(
       "word_count",
       "Return the number of words being part of the identified\nsingle-language substring.");
   getters[3] = getter<language>(
@@ -115,10 +112,8 @@ PyTypeObject* create_detection_result_type_object() {
   return DetectionResultClass::create_type_object<new_object, repr, str>(kDoc, methods, getters);
 }
 
-Owned create_detection_result_object(std::uint64_t start_index, std::uint64_t end_index,
-                                     std::uint64_t word_count, Language language) {
-  return DetectionResultClass::create(
-      DetectionResultFields{start_index, end_index, word_count, language});
+Owned create_detection_result_object(const DetectionResult& record) {
+  return DetectionResultClass::create(record);
 }
 
 }  // namespace tavelo::py

@@ -25,6 +25,7 @@
 
 #include "language/iso_code.h"
 #include "language/language.h"
+#include "lib/value_records.h"
 #include "python/py.h"
 
 namespace tavelo::py {
@@ -32,9 +33,10 @@ namespace tavelo::py {
 Owned create_language_object(Language language);
 Owned create_iso_code_639_1_object(IsoCode639_1 code);
 Owned create_iso_code_639_3_object(IsoCode639_3 code);
-Owned create_confidence_value_object(Language language, double value);
-Owned create_detection_result_object(std::uint64_t start_index, std::uint64_t end_index,
-                                     std::uint64_t word_count, Language language);
+// The records (lib/value_records.h); a `DetectionResult` handed to Python
+// holds character offsets (lib/char_offsets.h converts byte offsets).
+Owned create_confidence_value_object(const ConfidenceValue& record);
+Owned create_detection_result_object(const DetectionResult& record);
 
 Language downcast_language(PyObject* object);
 IsoCode639_1 downcast_iso_code_639_1(PyObject* object);

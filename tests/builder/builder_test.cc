@@ -75,6 +75,13 @@ TEST(Builder, EmptyLanguageSetsStop) {
   });
 }
 
+TEST(Builder, CodeOfNoLanguageStops) {
+  const IsoCode639_1 none_1[] = {IsoCode639_1::kEn, kNoIsoCode639_1};
+  const IsoCode639_3 none_3[] = {kNoIsoCode639_3};
+  EXPECT_THROW(LanguageDetectorBuilder::from_iso_codes_639_1(none_1), Stop);
+  EXPECT_THROW(LanguageDetectorBuilder::from_iso_codes_639_3(none_3), Stop);
+}
+
 TEST(Builder, MinimumRelativeDistanceRange) {
   struct Case {
     double distance;

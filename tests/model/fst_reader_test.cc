@@ -150,17 +150,33 @@ TEST(FstReaderTest, StreamOutlivesTheViewItCameFrom) {
   EXPECT_EQ(stream.value(), 2u);
 }
 
+TEST(FstReaderTest, CursorAgreesWithGetInAnyOrder) {
+  // Keys longer than the cursor remembers, sharing long prefixes.
+  const std::string long_a(Cursor::kMaxDepth + 5, 'a');
+  const std::vector<std::pair<std::string, std::uint64_t>> entries = {
+      {"a", 1}, {long_a, 2}, {long_a + "b", 3}, {long_a + "c", 4}, {"ab", 5}, {"b", 6}};
+  const Bytes file = build_map(entries);
+  auto map = Map::open(std::span<const std::uint8_t>(file));
+  ASSERT_TRUE(map);
+  Cursor cursor(map->raw());
+  const std::vector<std::string> probes = {
+      long_a + "c", "a", long_a + "b", long_a, "b", long_a + "c", "ab", "", "abc", long_a + "bb", "b", "a"};
+  for (const std::string& probe : probes) EXPECT_EQ(cursor.get(probe), map->get(probe)) << probe;
+}
+
 // Exercises every reading path over a possibly damaged file; only crashes,
 // sanitizer reports and hangs count as failures.
 void read_everything(const Bytes& file, const std::vector<std::pair<std::string, std::uint64_t>>& entries,
                      std::size_t max_lookups) {
   auto map = Map::open(std::span<const std::uint8_t>(file));
   if (!map) return;
+  Cursor cursor(map->raw());
   std::size_t looked = 0;
   for (const auto& [key, value] : entries) {
     if (looked++ == max_lookups) break;
     (void)map->get(key);
     (void)map->longest_prefix_match(key + "\xC3\xA9");
+    (void)cursor.get(key);
   }
   (void)map->get(std::string(300, 'a'));
   auto stream = map->stream();

@@ -90,7 +90,9 @@ TEST_F(FstVectorsTest, EveryKeyIsFoundWithItsValue) {
     auto map = Map::open(v.bytes);
     auto set = Set::open(v.bytes);
     ASSERT_TRUE(map && set);
+    Cursor cursor(map->raw());
     for (const auto& [key, value] : v.entries) {
+      EXPECT_EQ(cursor.get(key), std::optional<std::uint64_t>(value)) << key;
       EXPECT_EQ(map->get(key), std::optional<std::uint64_t>(value)) << key;
       EXPECT_TRUE(set->contains(key)) << key;
       // The whole key is its own longest known prefix.
@@ -117,7 +119,11 @@ TEST_F(FstVectorsTest, NonKeysAreAbsent) {
         probes.insert(next);
       }
     }
+    Cursor cursor(map->raw());
     for (const std::string& probe : probes) {
+      // Keys and non-keys interleave in sorted order: the cursor must resume
+      // from failed walks as well as from found keys.
+      EXPECT_EQ(cursor.get(probe), map->get(probe)) << probe;
       if (keys.count(probe) != 0) continue;
       EXPECT_FALSE(map->get(probe).has_value()) << probe;
       EXPECT_FALSE(map->contains_key(probe)) << probe;

@@ -16,15 +16,21 @@ namespace {
 
 class Interpreter : public ::testing::Environment {
  public:
+  // The interpreter is not finalised: the process ends right after the
+  // tests, and finalising would only add a teardown to debug.
   void SetUp() override { Py_InitializeEx(0); }
-  void TearDown() override { Py_FinalizeEx(); }
 };
 
 const auto* const kInterpreter = ::testing::AddGlobalTestEnvironment(new Interpreter);
 
 // Runs `code` with `f` bound to a function made from `def`; returns "ok" and
 // the value of `result`, or the raised exception as "<module>.<Type>: <text>".
+// Everything made from `def` is released before it returns (tracebacks form
+// cycles, hence the collection), since `def` lives on the caller's stack.
 std::string run(PyMethodDef* def, const char* code) {
+  struct Collect {
+    ~Collect() { PyGC_Collect(); }
+  } collect_on_return;
   Owned function = check(PyCFunction_NewEx(def, nullptr, nullptr));
   Owned globals = check(PyDict_New());
   PyDict_SetItemString(globals.get(), "__builtins__", PyEval_GetBuiltins());
