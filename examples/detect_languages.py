@@ -5,6 +5,7 @@ of texts in different languages and scripts, prints the top confidence values
 of each, and splits a mixed-language text into its sections.
 """
 
+import pathlib
 import sys
 
 from tavelo import Language, LanguageDetectorBuilder
@@ -33,6 +34,12 @@ def describe(language):
 
 
 def main():
+    data = pathlib.Path(__file__).resolve().parent.parent / "data"
+    with_models = sorted(p.parent.parent.name for p in data.glob("*/models/ngrams.fst"))
+    print(f"built-in models compiled from data/: {len(with_models)} of 75 languages")
+    if not with_models:
+        print("(without models only the script and letter rules can decide)")
+
     detector = LanguageDetectorBuilder.from_all_languages().build()
     print(f"detector over {len(Language.all())} languages")
 
