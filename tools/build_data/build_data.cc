@@ -4,15 +4,16 @@
 //              [--test-lines N] [--most-common N] [--tool-id TEXT]
 //              [--languages de,fr,...]
 //
-// <corpus>/<code>/train.txt and heldout.txt are read for each of the 75
-// languages (<code> is the ISO 639-1 folder name); <out> receives
+// <corpus>/<code>/train.txt, heldout.txt and words.txt (optional) are read
+// for each of the 75 languages (<code> is the ISO 639-1 folder name); <out>
+// receives
 //   <code>/models/{ngrams.fst,unique-ngrams.fst,mostcommon-ngrams.fst}
 //   <code>/testdata/{sentences.txt,single-words.txt,word-pairs.txt}
 // made by the system's own writers: the language model files writer trains
 // ngrams.fst (lengths 1 to 5) from at most --train-mb megabytes of the
-// training text, spread over all of it; the test-data writer cuts at most
-// --test-lines lines per file from the held-out text, its sample seeded from
-// the language; then the unique and most common n-grams writers run over the
+// training text, spread over all of it, plus the word list; the test-data
+// writer cuts at most --test-lines lines per file from the held-out lines of
+// at least three words, its sample seeded from the language; then the unique and most common n-grams writers run over the
 // tree just made. Languages are trained in parallel on --jobs threads.
 //
 // Only what changed is rebuilt: each language's inputs (its texts, class,
@@ -133,9 +134,10 @@ void write_small_file(const fs::path& path, std::string_view text) {
 }
 
 // Writes the training lines (data_plan.h) of the lines of `input` that the
-// even selector keeps into `output`; returns the bytes of the kept lines.
-std::uint64_t write_training_selection(const fs::path& input, const fs::path& output,
-                                       std::uint64_t budget) {
+// even selector keeps into `output`, then those of the word list `words`
+// when there is one; returns the bytes of the kept lines.
+std::uint64_t write_training_selection(const fs::path& input, const fs::path& words_list,
+                                       const fs::path& output, std::uint64_t budget) {
   std::ifstream in(input, std::ios::binary);
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   if (!in || !out) fail("cannot copy training text " + input.string());
@@ -149,8 +151,35 @@ std::uint64_t write_training_selection(const fs::path& input, const fs::path& ou
     const std::string words = data_plan::training_line(line);
     if (!words.empty()) out << words << '\n';
   }
+  // A word list adds the n-grams of words the running text lacks; it is
+  // small beside the text of every language that has one.
+  std::ifstream list(words_list, std::ios::binary);
+  while (list && std::getline(list, line)) {
+    const std::string words = data_plan::training_line(line);
+    if (words.empty()) continue;
+    out << words << '\n';
+    written += line.size() + 1;
+  }
   if (!out.flush()) fail("cannot write " + output.string());
   return written;
+}
+
+// Writes the held-out lines that are test sentences (data_plan.h) into
+// `output`, or all of them when too few are.
+void write_test_selection(const fs::path& input, const fs::path& output) {
+  std::ifstream in(input, std::ios::binary);
+  if (!in) fail("cannot read " + input.string());
+  std::vector<std::string> all;
+  std::vector<std::string> sentences;
+  for (std::string line; std::getline(in, line);) {
+    if (data_plan::is_test_sentence(line)) sentences.push_back(line);
+    all.push_back(std::move(line));
+  }
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : sentences.size() >= data_plan::kMinTestLines ? sentences : all) {
+    out << line << '\n';
+  }
+  if (!out.flush()) fail("cannot write " + output.string());
 }
 
 // Runs one writer work, ending the program on a stop or an error.
@@ -181,6 +210,7 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   const fs::path source = options.corpus / job.folder;
   const fs::path train = source / "train.txt";
   const fs::path heldout = source / "heldout.txt";
+  const fs::path words = source / "words.txt";
   const fs::path dir = options.out / job.folder;
   const fs::path key_path = options.out / ".build" / (job.folder + ".key");
   const std::string char_class = data_plan::language_char_class(job.language);
@@ -193,6 +223,7 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   key.add(char_class);
   key.add(std::to_string(budget));
   key.add(std::to_string(options.test_lines));
+  key.add_file(words);  // absent for most languages
   if (!key.add_file(train) || !key.add_file(heldout)) {
     fail("corpus of " + job.folder + " is incomplete: " + source.string());
   }
@@ -207,7 +238,7 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   fs::create_directories(dir / "testdata");
 
   const fs::path train_input = options.out / ".build" / (job.folder + ".train.txt");
-  const std::uint64_t train_used = write_training_selection(train, train_input, budget);
+  const std::uint64_t train_used = write_training_selection(train, words, train_input, budget);
   say("train  ", progress, " ", fixed(mb(train_used)), " of ", fixed(mb(job.train_bytes)),
       " MB  class ", char_class);
   run_or_fail("training " + job.folder, [&] {
@@ -219,11 +250,15 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
 
   // The test-data writer samples sentences with the thread's generator:
   // seeding it from the language makes the sample the same on every run.
+  const fs::path test_input = options.out / ".build" / (job.folder + ".heldout.txt");
+  write_test_selection(heldout, test_input);
   internal::thread_random() = internal::WyRand(data_plan::language_seed(job.folder));
   run_or_fail("test data " + job.folder, [&] {
-    return create_and_write_test_data_files(fs::absolute(heldout), fs::absolute(dir / "testdata"),
-                                            char_class, options.test_lines);
+    return create_and_write_test_data_files(fs::absolute(test_input),
+                                            fs::absolute(dir / "testdata"), char_class,
+                                            options.test_lines);
   });
+  fs::remove(test_input);
   write_small_file(key_path, key.hex());
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

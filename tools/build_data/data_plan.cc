@@ -55,6 +55,14 @@ std::string training_line(std::string_view line) {
   return words;
 }
 
+bool is_test_sentence(std::string_view line) {
+  std::size_t words = 0;
+  for ([[maybe_unused]] const PatternMatch match : word_regex().matches(line)) {
+    if (++words >= kMinTestSentenceWords) return true;
+  }
+  return false;
+}
+
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
   for (unsigned char c : bytes) {
     hash ^= c;

@@ -29,6 +29,7 @@
 //   std::uint64_t seed = language_seed("hi");
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,6 +50,15 @@ std::string training_line(std::string_view line);
 // new hash). Stable across runs and machines, unlike std::hash.
 inline constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = kFnvOffsetBasis);
+
+// Test sentences are whole sentences: held-out lines of at least
+// `kMinTestSentenceWords` words (by the word pattern, so a Chinese line needs
+// three characters). Shorter lines (names, menu labels) are kept out of the
+// test data, unless fewer than `kMinTestLines` lines are that long, when a
+// language with little held-out text keeps them all.
+inline constexpr std::size_t kMinTestSentenceWords = 3;
+inline constexpr std::size_t kMinTestLines = 200;
+bool is_test_sentence(std::string_view line);
 
 // A fixed seed from the language's folder name (its FNV-1a hash), so the
 // sample of test sentences is the same on every run and machine.
