@@ -132,6 +132,22 @@ TEST(TrainingLineTest, HoldsTheLowerCasedWordsOfDetection) {
   }
 }
 
+TEST(TestSentenceTest, NeedsThreeWordsOfDetection) {
+  const struct {
+    std::string_view line;
+    bool sentence;
+  } cases[] = {
+      {"Wo Rauch ist, da ist auch Feuer.", true},
+      {"Далай Лама", false},
+      {"Robo ya 1", false},  // a number is no word
+      {"don't stop", true},  // the apostrophe splits "don" and "t"
+      {"我们学", true},      // Han characters are words of their own
+      {"日本", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_test_sentence(c.line), c.sentence) << c.line;
+}
+
 TEST(LanguageSeedTest, DiffersBetweenLanguagesAndRepeats) {
   EXPECT_EQ(language_seed("de"), language_seed("de"));
   std::vector<std::uint64_t> seeds;

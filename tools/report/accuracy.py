@@ -107,7 +107,7 @@ def source_names(manifest, limit=4):
     return ", ".join(names[:limit]) + more
 
 
-def write_report(path, results, languages, data, corpus, plot_name, seconds):
+def write_report(path, results, languages, data, corpus, plot_name):
     names = {l.iso_code_639_1.name.lower(): l.name.title() for l in languages}
     lines = []
     means = {(kind, mode): mean(ratio(results[c][kind][mode]) for c in results)
@@ -196,7 +196,6 @@ def write_report(path, results, languages, data, corpus, plot_name, seconds):
         lines.append(f"| {names[code]} | {source_names(manifest)} | "
                      f"{', '.join(licences(manifest)) or 'unknown'} |")
     lines.append("")
-    lines.append(f"Measuring took {seconds:.0f} s.")
     path.write_text("\n".join(lines) + "\n", encoding="utf-8")
     return means
 
@@ -219,9 +218,9 @@ def main():
     high = LanguageDetectorBuilder.from_all_languages().build()
     low = LanguageDetectorBuilder.from_all_languages().with_low_accuracy_mode().build()
     results = measure({"high": high, "low": low}, args.data, languages)
-    seconds = time.monotonic() - started
+    print(f"[report] measured in {time.monotonic() - started:.0f} s")
     means = write_report(args.out, results, languages, args.data, args.corpus,
-                         args.json.with_suffix(".png").name, seconds)
+                         args.json.with_suffix(".png").name)
     names = {l.iso_code_639_1.name.lower(): l.name.title() for l in languages}
     args.json.write_text(json.dumps({"names": names, "results": results}, indent=1,
                                     sort_keys=True) + "\n", encoding="utf-8")
