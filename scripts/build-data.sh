@@ -57,9 +57,17 @@ tool=build-data/tools/build_data/build_data
 tool_id=$(echo "$settings $(hash_files "$tool")" | sha256sum | cut -c1-64)
 
 # 3. The data tree.
-data_key=$(echo "$tool_id $(hash_files "$corpus"/*/manifest.json "$corpus"/*/train.txt "$corpus"/*/heldout.txt)" \
-  | sha256sum | cut -c1-64)
-if [[ "$(cat data/.build/stamp 2>/dev/null)" == "$data_key" ]]; then
+shopt -s nullglob
+data_key=$(echo "$tool_id $(hash_files "$corpus"/*/manifest.json "$corpus"/*/train.txt \
+  "$corpus"/*/heldout.txt "$corpus"/*/words.txt)" | sha256sum | cut -c1-64)
+data_complete() {
+  local code
+  for code in $codes; do
+    [[ -f "data/$code/models/ngrams.fst" && -f "data/$code/models/mostcommon-ngrams.fst" \
+      && -f "data/$code/testdata/sentences.txt" ]] || return 1
+  done
+}
+if [[ "$(cat data/.build/stamp 2>/dev/null)" == "$data_key" ]] && data_complete; then
   echo "[data] data/ is up to date"
   exit 0
 fi
