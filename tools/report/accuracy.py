@@ -90,15 +90,6 @@ def describe_miss(names, code, per_kind):
             f"{entry['total']}, mostly taken by {taken}")
 
 
-def licences(manifest):
-    seen = []
-    for source in manifest.get("sources", []):
-        for licence in source.get("licenses", []) or []:
-            if licence not in seen:
-                seen.append(licence)
-    return seen
-
-
 def source_names(manifest, limit=4):
     sources = sorted(manifest.get("sources", []),
                      key=lambda s: (-s.get("train_bytes", 0), s.get("package", "")))
@@ -186,15 +177,28 @@ def write_report(path, results, languages, data, corpus, plot_name):
     lines.append("")
     lines.append("## Sources and licences")
     lines.append("")
-    lines.append("From the corpus manifests: the packages each language's text comes from "
-                 "(largest first) and their licences.")
+    lines.append("From the corpus manifests: the packages each language's training text "
+                 "comes from, largest first, with the MB each gave.")
     lines.append("")
-    lines.append("| language | sources | licences |")
-    lines.append("| --- | --- | --- |")
+    lines.append("| language | sources |")
+    lines.append("| --- | --- |")
+    packages = {}
     for code in sorted(results, key=lambda c: names[c]):
         manifest = load_manifest(corpus, code)
-        lines.append(f"| {names[code]} | {source_names(manifest)} | "
-                     f"{', '.join(licences(manifest)) or 'unknown'} |")
+        for source in manifest.get("sources", []):
+            key = (source.get("registry", "?"), source.get("package", "?"), source.get("version", "?"))
+            packages.setdefault(key, (source.get("licenses") or [], []))[1].append(code)
+        lines.append(f"| {names[code]} | {source_names(manifest, limit=8)} |")
+    lines.append("")
+    lines.append("Licences of each package as its copyright file (Debian) or package.json "
+                 "(npm) states them; they cover the whole package, translations included.")
+    lines.append("")
+    lines.append("| package | registry | version | languages | licences |")
+    lines.append("| --- | --- | --- | ---: | --- |")
+    for (registry, package, version), (found, codes) in sorted(
+            packages.items(), key=lambda item: (item[0][1], item[0][0])):
+        lines.append(f"| {package} | {registry} | {version} | {len(codes)} | "
+                     f"{', '.join(found) or 'not stated'} |")
     lines.append("")
     path.write_text("\n".join(lines) + "\n", encoding="utf-8")
     return means
