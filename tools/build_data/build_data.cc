@@ -88,9 +88,15 @@ std::string fixed(double value, int digits = 1) {
   return text;
 }
 
+// Ends the program at once, from any thread: the other workers are still
+// running, so no static destructor may run under them.
 [[noreturn]] void fail(const std::string& message) {
-  std::cerr << "build_data: " << message << std::endl;
-  std::exit(1);
+  {
+    std::lock_guard lock(output_mutex);
+    std::cout.flush();
+    std::cerr << "build_data: " << message << std::endl;
+  }
+  std::_Exit(1);
 }
 
 // 64-bit FNV-1a over a sequence of byte strings.
