@@ -137,6 +137,13 @@ def write_report(path, results, languages, data, corpus, plot_name):
                  "is its own, and a line detected as no language is wrong. Languages with "
                  "little held-out text have few test lines, so their figures move a lot "
                  "with single lines.")
+    few = sorted((c for c in results if results[c]["sentences"]["high"]["total"] < 100),
+                 key=lambda c: names[c])
+    if few:
+        lines.append("")
+        lines.append("Fewer than 100 test sentences: " + ", ".join(
+            f"{names[c]} ({results[c]['sentences']['high']['total']})" for c in few) +
+            ". A file without lines counts in no mean.")
     lines.append("")
     lines.append("## Per language")
     lines.append("")
