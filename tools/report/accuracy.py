@@ -124,6 +124,17 @@ def write_report(path, results, languages, data, corpus, plot_name):
         lines.append("Languages below 80 % on sentences: " +
                      "; ".join(describe_miss(names, c, results[c]) for c in below) + ".")
     lines.append("")
+    lines.append("Where the figures fall short, three causes stand out in the table below. "
+                 "Close neighbours share most of their n-grams and take each other's "
+                 "texts: Bosnian and Croatian, Bokmal, Nynorsk and Danish, Indonesian and "
+                 "Malay, Czech and Slovak, Macedonian, Bulgarian and Serbian, Zulu and "
+                 "Xhosa, Sotho and Tswana. Languages built from little text (see the "
+                 "README) have small models, and a small model misses most n-grams of a "
+                 "text at no cost in the score, so it takes texts of other languages: "
+                 "Shona, trained on fewer than a hundred lines, takes the most. And much "
+                 "of the corpus is user-interface text, so single words and short lines "
+                 "are often names and labels shared by many languages.")
+    lines.append("")
     lines.append(f"![accuracy per language]({plot_name})")
     lines.append("")
     lines.append("## How it is measured")
