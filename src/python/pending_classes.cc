@@ -10,7 +10,8 @@
 namespace tavelo::py {
 namespace {
 
-PyTypeObject* methodless_type(const char* name, const char* doc) {
+// Unused once every class above is provided by its owner.
+[[maybe_unused]] PyTypeObject* methodless_type(const char* name, const char* doc) {
   PyType_Slot slots[] = {
       {Py_tp_doc, const_cast<char*>(doc)},
       {0, nullptr},
