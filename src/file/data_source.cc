@@ -12,9 +12,11 @@
 
 namespace tavelo {
 
-// The table generated from the data/ folder at build time.
+// The table generated from the data/ folder at build time. Only binaries that
+// link the built-in data (the extension module) define it; elsewhere the weak
+// reference stays null and the built-in tree is empty.
 namespace generated {
-std::span<const EmbeddedLanguage> built_in_data_tree();
+[[gnu::weak]] std::span<const EmbeddedLanguage> built_in_data_tree();
 }  // namespace generated
 
 std::string_view data_directory_name(DataDirectory directory) noexcept {
@@ -39,7 +41,9 @@ std::optional<EmbeddedFile> EmbeddedDataSource::find_file(std::string_view langu
 }
 
 const EmbeddedDataSource& built_in_data_source() noexcept {
-  static const EmbeddedDataSource source(generated::built_in_data_tree());
+  static const EmbeddedDataSource source(generated::built_in_data_tree != nullptr
+                                             ? generated::built_in_data_tree()
+                                             : std::span<const EmbeddedLanguage>());
   return source;
 }
 

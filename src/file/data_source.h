@@ -92,7 +92,8 @@ class EmbeddedDataSource final : public DataSource {
   std::span<const EmbeddedLanguage> languages_;
 };
 
-// The tree built into this binary from the data/ folder.
+// The tree built into this binary from the data/ folder: into the extension
+// module; binaries that do not link the data (tests) see an empty tree.
 const EmbeddedDataSource& built_in_data_source() noexcept;
 
 // A tree in a folder on disk. Each file is read into memory on its first

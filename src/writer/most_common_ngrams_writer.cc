@@ -8,7 +8,7 @@
 #include "file/data_tree.h"
 #include "language/language_script.h"
 #include "ngram/ngram.h"
-#include "writer/internal/ngram_sets.h"
+#include "model/training.h"
 #include "writer/ngram_set_files.h"
 #include "writer/writer_frame.h"
 
@@ -81,8 +81,7 @@ WriterResult create_and_write_most_common_ngram_files(
     internal::extract_words(text, words);
     std::vector<std::string> ngrams = most_common_ngrams_of_words(
         words.list, language, static_cast<std::size_t>(most_common));
-    std::sort(ngrams.begin(), ngrams.end());
-    items.push_back({internal::fst_set_from_sorted_keys(ngrams), language});
+    items.push_back({fst_set_from_keys(std::move(ngrams)).bytes(), language});
   }
   return write_ngram_set_files(items, output_directory_path, NgramSetKind::kMostCommon);
 }

@@ -5,12 +5,31 @@
 #include <string_view>
 
 #include "base/hash.h"
+#include "base/stop.h"
 #include "file/data_source.h"
-#include "writer/internal/ngram_sets.h"
+#include "file/data_tree.h"
+#include "model/training.h"
 #include "writer/ngram_set_files.h"
 #include "writer/writer_frame.h"
 
 namespace tavelo {
+
+namespace {
+
+// Every key of the language's model in `source`, ascending; false when the
+// tree has no model for it. A file the reader refuses, or that turns out
+// damaged while its keys are read, stops.
+bool read_model_keys(const DataSource& source, Language language,
+                     std::vector<std::string>* keys) {
+  const std::optional<fst::Map> map = open_probability_fst(language, "ngrams.fst", source);
+  if (!map) return false;
+  auto stream = map->stream();
+  while (stream.next()) keys->emplace_back(stream.key());
+  if (stream.error() != fst::Error::kNone) stop_unwrap_err(fst::describe(stream.error()));
+  return true;
+}
+
+}  // namespace
 
 std::vector<LanguageNgrams> unique_ngrams_by_language(std::span<const LanguageNgrams> models) {
   // Languages whose key sets are equal share a class: the index of the first
@@ -61,7 +80,7 @@ WriterResult create_and_write_unique_ngram_files(
   std::vector<LanguageNgrams> models;
   for (int value = 0; value < kLanguageCount; ++value) {
     LanguageNgrams model{language_at(value), {}};
-    if (internal::read_probability_model_keys(source, model.language, &model.ngrams)) {
+    if (read_model_keys(source, model.language, &model.ngrams)) {
       models.push_back(std::move(model));
     }
   }
@@ -70,8 +89,7 @@ WriterResult create_and_write_unique_ngram_files(
   std::vector<NgramSetItem> items;
   items.reserve(unique.size());
   for (LanguageNgrams& set : unique) {
-    items.push_back({internal::fst_set_from_sorted_keys(set.ngrams), set.language});
-    set.ngrams = {};
+    items.push_back({fst_set_from_keys(std::move(set.ngrams)).bytes(), set.language});
   }
   return write_ngram_set_files(items, output_directory_path, NgramSetKind::kUnique);
 }

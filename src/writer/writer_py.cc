@@ -19,6 +19,7 @@
 #include "python/module.h"
 #include "file/data_source.h"
 #include "python/values.h"
+#include "writer/language_model_files_writer.h"
 #include "writer/most_common_ngrams_writer.h"
 #include "writer/test_data_files_writer.h"
 #include "writer/unique_ngrams_writer.h"
@@ -108,6 +109,51 @@ Owned run_writer(Work&& work) {
   }
 }
 
+// The failures that the docstrings of the two writers reading a corpus name.
+#define TAVELO_INPUT_WRITER_RAISES                                                    \
+  "Raises:\n"                                                                  \
+  "    Exception: if the input file path is not absolute or does not point\n"  \
+  "        to an existing txt file; if the input file's encoding is not\n"     \
+  "        UTF-8; if the output directory path is not absolute or does not\n"  \
+  "        point to an existing directory; if the character class cannot\n"   \
+  "        be compiled to a valid regular expression"
+
+// ---- LanguageModelFilesWriter -------------------------------------------------
+
+constexpr const char* kModelNames[] = {"input_file_path", "output_directory_path", "language",
+                                       "char_class"};
+constexpr Signature kModelSignature{"LanguageModelFilesWriter",
+                                    "create_and_write_language_model_files", kModelNames};
+
+Owned create_and_write_language_model_files_entry(PyObject* /*cls*/, const FastCall& call) {
+  PyObject* slots[4];
+  parse(kModelSignature, call, slots);
+  const fs::path input_file_path = to_path(slots[0], "input_file_path");
+  const fs::path output_directory_path = to_path(slots[1], "output_directory_path");
+  const Language language = extract_language_argument(slots[2], "language");
+  const std::string_view char_class = to_utf8(slots[3], "char_class");
+  return run_writer([&] {
+    return create_and_write_language_model_files(input_file_path, output_directory_path,
+                                                 language, char_class);
+  });
+}
+
+constexpr const char kModelDoc[] =
+    "create_and_write_language_model_files($cls, input_file_path, output_directory_path, "
+    "language, char_class)\n--\n\n"
+    "Create language model files and write them to a directory.\n"
+    "\n"
+    "Args:\n"
+    "    input_file_path: The path to a txt file used for language\n"
+    "        model creation. The assumed encoding of the txt file is UTF-8.\n"
+    "    output_directory_path: The path to an existing directory where the\n"
+    "        language model files are to be written.\n"
+    "    language: The language for which to create language models.\n"
+    "    char_class: A regex character class such as \\\\p{L} to restrict the\n"
+    "        set of characters that the language models are built from.\n"
+    "\n"
+    TAVELO_INPUT_WRITER_RAISES;
+
 // ---- TestDataFilesWriter -----------------------------------------------------
 
 constexpr const char* kTestDataNames[] = {"input_file_path", "output_directory_path",
@@ -144,12 +190,7 @@ constexpr const char kTestDataDoc[] =
     "    maximum_lines: The maximum number of lines each test data file\n"
     "        should have.\n"
     "\n"
-    "Raises:\n"
-    "    Exception: if the input file path is not absolute or does not point\n"
-    "        to an existing txt file; if the input file's encoding is not\n"
-    "        UTF-8; if the output directory path is not absolute or does not\n"
-    "        point to an existing directory; if the character class cannot\n"
-    "        be compiled to a valid regular expression";
+    TAVELO_INPUT_WRITER_RAISES;
 
 // ---- UniqueNgramsWriter ------------------------------------------------------
 
@@ -236,6 +277,15 @@ PyTypeObject* writer_type(const char* name, const char* doc, PyMethodDef* method
 }
 
 }  // namespace
+
+PyTypeObject* create_language_model_files_writer_type_object() {
+  static PyMethodDef methods[] = {
+      class_method<create_and_write_language_model_files_entry>(
+          "create_and_write_language_model_files", kModelDoc),
+      method_end(),
+  };
+  return writer_type("tavelo.LanguageModelFilesWriter", kLanguageModelFilesWriterDoc, methods);
+}
 
 PyTypeObject* create_most_common_ngrams_writer_type_object() {
   static PyMethodDef methods[] = {

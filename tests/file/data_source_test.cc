@@ -121,18 +121,6 @@ TEST(EmbeddedDataSource, AgreesWithTheSameTreeOnDisk) {
   EXPECT_EQ(compared, 10);
 }
 
-TEST(EmbeddedDataSource, BuiltInTreeHoldsOnlyDataFiles) {
-  // Whatever data/ holds at build time, each language has only the six names.
-  for (const EmbeddedLanguage& row : built_in_data_source().languages()) {
-    for (const EmbeddedEntry& entry : row.models.entries) {
-      EXPECT_THAT(kModelNames, testing::Contains(entry.file->path)) << row.language;
-    }
-    for (const EmbeddedEntry& entry : row.test_data.entries) {
-      EXPECT_THAT(kTestDataNames, testing::Contains(entry.file->path)) << row.language;
-    }
-  }
-}
-
 TEST(TestDataFileText, TextNotFoundAndInvalidUtf8) {
   const EmbeddedDataSource source(generated::fixture_data_tree());
   const FileText text = test_data_file_text_in(source, "en", "sentences.txt");

@@ -73,14 +73,5 @@ TEST(OpenModelFiles, RefusedBytesStop) {
                   std::string(fst::describe(fst::Error::kTooShort)))));
 }
 
-TEST(ModelDirOfLanguage, ListsOnlyModelFiles) {
-  for (int i = 0; i < kLanguageCount; ++i) {
-    for (const EmbeddedEntry& entry : model_dir_of_language(language_at(i)).entries) {
-      ASSERT_TRUE(entry.is_file());
-      EXPECT_TRUE(entry.file->path.ends_with(".fst")) << entry.file->path;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace tavelo

@@ -10,8 +10,8 @@ import tempfile
 import unittest
 
 import tavelo
-from tavelo import (Language, MostCommonNgramsWriter, TestDataFilesWriter,
-                    UniqueNgramsWriter)
+from tavelo import (Language, LanguageModelFilesWriter, MostCommonNgramsWriter,
+                    TestDataFilesWriter, UniqueNgramsWriter)
 
 
 class TempDirTest(unittest.TestCase):
@@ -163,6 +163,50 @@ class TestDataFilesWriterTest(TempDirTest):
         self.assertEqual(caught.exception.filename, str(odd / "sentences.txt"))
 
 
+class LanguageModelFilesWriterTest(TempDirTest):
+    write = staticmethod(LanguageModelFilesWriter.create_and_write_language_model_files)
+
+    def test_writes_ngrams_fst_whatever_the_language(self):
+        self.assertEqual(
+            list(inspect.signature(self.write).parameters),
+            ["input_file_path", "output_directory_path", "language", "char_class"])
+        self.write_corpus("abcde\n")
+        self.assertIsNone(self.write(self.corpus, self.out, Language.ENGLISH, "a-z"))
+        first = (self.out / "ngrams.fst").read_bytes()
+        self.assertGreater(len(first), 0)
+        self.assertIsNone(self.write(
+            char_class="a-z", language=Language.GERMAN, output_directory_path=str(self.out),
+            input_file_path=str(self.corpus)))
+        self.assertEqual((self.out / "ngrams.fst").read_bytes(), first)
+        self.assertEqual(sorted(p.name for p in self.out.iterdir()), ["ngrams.fst"])
+
+    def test_argument_and_path_errors(self):
+        self.write_corpus("abcde\n")
+        i, o = str(self.corpus), str(self.out)
+        with self.assertRaisesRegex(
+                TypeError, "^argument 'language': 'str' object cannot be cast as 'Language'$"):
+            self.write(i, o, "ENGLISH", "a-z")
+        with self.assertRaisesRegex(TypeError, "^argument 'char_class': "):
+            self.write(i, o, Language.ENGLISH, None)
+        self.assert_raises_exactly(
+            Exception, "Input file path 'in.txt' is not absolute",
+            lambda: self.write("in.txt", "out", Language.ENGLISH, "a-z"))
+        self.assert_raises_exactly(
+            Exception,
+            "The character class '\\p{Nope}' cannot be compiled to a valid regular expression",
+            lambda: self.write(i, o, Language.ENGLISH, "\\p{Nope}"))
+        self.assertFalse((self.out / "ngrams.fst").exists())
+
+    # Failing to write the model used to return None.
+    def test_output_failure_raises_oserror(self):
+        self.write_corpus("abcde\n")
+        (self.out / "ngrams.fst").mkdir()
+        with self.assertRaises(IsADirectoryError) as caught:
+            self.write(self.corpus, self.out, Language.ENGLISH, "a-z")
+        self.assertEqual(caught.exception.errno, errno.EISDIR)
+        self.assertEqual(caught.exception.filename, str(self.out / "ngrams.fst"))
+
+
 class UniqueNgramsWriterTest(TempDirTest):
     write = staticmethod(UniqueNgramsWriter.create_and_write_unique_ngram_files)
 
@@ -241,6 +285,7 @@ class MostCommonNgramsWriterTest(TempDirTest):
 class WriterClassTest(unittest.TestCase):
     def test_each_writer_class_holds_one_class_method(self):
         expected = {
+            tavelo.LanguageModelFilesWriter: "create_and_write_language_model_files",
             tavelo.TestDataFilesWriter: "create_and_write_test_data_files",
             tavelo.UniqueNgramsWriter: "create_and_write_unique_ngram_files",
             tavelo.MostCommonNgramsWriter: "create_and_write_most_common_ngram_files",
@@ -250,6 +295,17 @@ class WriterClassTest(unittest.TestCase):
                 own = [n for n, v in vars(cls).items() if not n.startswith("__")]
                 self.assertEqual(own, [method])
                 self.assertIs(getattr(cls, method).__self__, cls)
+
+    def test_docstrings_name_the_class_as_written(self):
+        # The character class example holds two backslash characters.
+        for method in (LanguageModelFilesWriter.create_and_write_language_model_files,
+                       TestDataFilesWriter.create_and_write_test_data_files):
+            with self.subTest(method=method.__name__):
+                self.assertIn("such as \\\\p{L} to restrict", method.__doc__)
+                self.assertTrue(method.__doc__.endswith(
+                    "be compiled to a valid regular expression"))
+        self.assertTrue(MostCommonNgramsWriter.create_and_write_most_common_ngram_files.__doc__
+                        .endswith("most_common is less than or equal to zero"))
 
 
 if __name__ == "__main__":
