@@ -1,0 +1,81 @@
+"""Per-language assembly: de-duplication, the held-out split by whole
+documents, and the removal of lines that more than one language shares."""
+
+import hashlib
+
+HELDOUT_SHARE = 0.10      # target share of lines in held-out documents
+HELDOUT_SINGLE_MAX = 0.30  # a single document may be held out up to this share
+
+
+def line_key(line):
+    """A stable 64-bit key of a line, equal for lines that differ only in case."""
+    return int.from_bytes(hashlib.blake2b(line.casefold().encode("utf-8"), digest_size=8).digest(), "big")
+
+
+def doc_order(doc):
+    """A deterministic, well-mixed order of documents."""
+    return hashlib.blake2b(doc.encode("utf-8"), digest_size=8).digest(), doc
+
+
+def choose_heldout(docs):
+    """Picks the held-out documents of a language: [(source, doc, line_count)]
+    -> set of doc names. Only a document holding at most half of its source's
+    lines may be held out, so no source (a package's only catalog of the
+    language, say) leaves training whole. Such documents are taken in a fixed
+    pseudo-random order while they fit in 10 % of the lines; when none fits,
+    the smallest of them is held out if it holds at most 30 % of the lines."""
+    total = sum(n for _, _, n in docs)
+    if total == 0:
+        return set()
+    per_source = {}
+    for source, _, n in docs:
+        per_source[source] = per_source.get(source, 0) + n
+    eligible = [(doc, n) for source, doc, n in docs if n and 2 * n <= per_source[source]]
+    chosen, held = set(), 0
+    for doc, n in sorted(eligible, key=lambda d: doc_order(d[0])):
+        if held + n <= HELDOUT_SHARE * total:
+            chosen.add(doc)
+            held += n
+    if not chosen and eligible:
+        doc, n = min(eligible, key=lambda d: (d[1], d[0]))
+        if n <= HELDOUT_SINGLE_MAX * total:
+            chosen.add(doc)
+    return chosen
+
+
+def assemble(docs):
+    """docs: [(source, doc, [lines])] of one language, in any order.
+    Returns (train, heldout): lists of (source, line) without duplicate lines
+    (compared case-insensitively); a line of a held-out document that also
+    occurs in a training document is dropped from the held-out side, so the
+    held-out text is unseen."""
+    docs = sorted(docs, key=lambda d: (d[0], d[1]))
+    heldout_docs = choose_heldout([(d[0], d[1], len(d[2])) for d in docs])
+    seen = set()
+    train, heldout = [], []
+    for source, doc, lines in docs:
+        if doc in heldout_docs:
+            continue
+        for line in lines:
+            key = line_key(line)
+            if key not in seen:
+                seen.add(key)
+                train.append((source, line))
+    for source, doc, lines in docs:
+        if doc not in heldout_docs:
+            continue
+        for line in lines:
+            key = line_key(line)
+            if key not in seen:
+                seen.add(key)
+                heldout.append((source, line))
+    return train, heldout
+
+
+def shared_keys(key_sets):
+    """Keys that occur in two or more of the given sets (one set per language)."""
+    once, twice = set(), set()
+    for keys in key_sets:
+        twice |= once & keys
+        once |= keys
+    return twice
