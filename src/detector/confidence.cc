@@ -52,10 +52,9 @@ SumMap sum_ngram_probabilities(const LanguageDetector& detector,
   SumMap sums;
   if (ngrams.empty()) return sums;
   for (const Language candidate : candidates) {
-    if (!load_probability_model(*detector.caches, candidate)) continue;
     double total = 0.0;
-    const bool present = detector.caches->probability_model_cache.read(
-        candidate, [&](const fst::Map& model) {
+    const bool present = read_probability_model(
+        *detector.caches, candidate, [&](const fst::Map& model) {
           fst::Cursor cursor(model.raw());
           for (const NgramSlice& gram : ngrams) {
             for (NgramSlice prefix = gram; !prefix.empty(); prefix = prefix.without_last_char()) {
@@ -66,8 +65,7 @@ SumMap sum_ngram_probabilities(const LanguageDetector& detector,
             }
           }
         });
-    // Nothing removes models while detection runs.
-    if (!present) stop_unwrap_none();
+    if (!present) continue;
     if (total < 0.0) sums.emplace(candidate, total);
   }
   return sums;
@@ -86,11 +84,10 @@ void sum_prefix_closed_lengths(const LanguageDetector& detector,
                                UnigramCounts& unigram_counts) {
   sum_maps.resize(length_count);
   for (const Language candidate : candidates) {
-    if (!load_probability_model(*detector.caches, candidate)) continue;
     double totals[kMaxNgramLength] = {};
     std::uint64_t known_unigrams = 0;
-    const bool present = detector.caches->probability_model_cache.read(
-        candidate, [&](const fst::Map& model) {
+    const bool present = read_probability_model(
+        *detector.caches, candidate, [&](const fst::Map& model) {
           fst::Cursor cursor(model.raw());
           // known[c]: ln p of the longest known prefix of the current key's
           // first c characters; known[0] is none.
@@ -104,7 +101,7 @@ void sum_prefix_closed_lengths(const LanguageDetector& detector,
             if (c == 1) ++known_unigrams;
           }
         });
-    if (!present) stop_unwrap_none();
+    if (!present) continue;
     for (std::size_t i = 0; i < length_count; ++i) {
       if (totals[i] < 0.0) sum_maps[i].emplace(candidate, totals[i]);
     }
