@@ -26,11 +26,10 @@
 //   std::optional<double> p = ngram_log_probability(caches, Language::kGerman, "sch");
 #pragma once
 
-#include <utility>
-
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "detector/sharded_map.h"
 #include "file/embedded.h"
