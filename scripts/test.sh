@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds tavelo and runs every test: installs missing Debian packages, builds
-# the module, the C++ tests and the benchmarks in build/, runs ctest there
-# (C++ and Python tests), then builds the C++ tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ and runs them,
-# and last the detector tests (worker pool, caches, parallel detection) under
-# ThreadSanitizer in build-tsan/.
+# the module, the C++ tests and the benchmarks in build/; builds and runs the
+# C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/, the detector tests (worker pool, caches, parallel detection)
+# under ThreadSanitizer in build-tsan/, and the pickle fuzzer for a minute in
+# build-fuzz/; and last runs ctest in build/ (C++ and Python tests), whose
+# summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,6 @@ jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 4)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELO_WERROR=ON
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVELO_WERROR=ON \
   -DTAVELO_SANITIZE=address,undefined -DTAVELO_BUILD_MODULE=OFF -DTAVELO_BUILD_BENCH=OFF
@@ -39,3 +39,5 @@ build-fuzz/fuzz/pickle_fuzz_seeds build-fuzz/pickle-seeds
 build-fuzz/fuzz/pickle_fuzz -max_total_time=60 -rss_limit_mb=2048 -max_len=4096 \
   -dict=fuzz/pickle.dict -artifact_prefix=build-fuzz/ \
   build-fuzz/pickle-corpus build-fuzz/pickle-seeds
+
+ctest --test-dir build --output-on-failure -j "$jobs"

@@ -55,6 +55,10 @@ CharSet script_char_set(std::initializer_list<std::string_view> names);
 const CharSet& alphabet_char_set(Alphabet alphabet);
 
 // True when `ch` belongs to the alphabet's set.
+// The alphabets that hold `ch`, as a bit mask: bit i stands for the alphabet
+// of value i. The same answer as the character sets, without hashing.
+std::uint32_t alphabet_mask_of_char(char32_t ch);
+
 bool alphabet_has_char(Alphabet alphabet, char32_t ch);
 
 // True when every character of the UTF-8 `text` belongs to the alphabet's set;

@@ -1,37 +1,18 @@
 // The process-wide model caches, whose models open over the data tree.
-#include <string>
-
-#include "base/stop.h"
 #include "detector/model_cache.h"
-#include "file/data_source.h"
-#include "language/iso_code.h"
+#include "file/data_tree.h"
+#include "model/training.h"
 
 namespace tavelo {
-namespace {
-
-std::optional<EmbeddedFile> model_file(Language language, std::string_view name) {
-  return data_source().find_file(iso_code_639_1_to_string(iso_code_639_1_of_language(language)),
-                                 DataDirectory::kModels, name);
-}
-
-template <class Model>
-std::optional<Model> open_model(Language language, std::string_view name) {
-  const std::optional<EmbeddedFile> file = model_file(language, name);
-  if (!file) return std::nullopt;
-  fst::Error error = fst::Error::kNone;
-  std::optional<Model> model = Model::open(file->contents, &error);
-  if (!model) stop_unwrap_err(fst::describe(error));
-  return model;
-}
-
-}  // namespace
 
 ModelCaches& model_caches() {
+  // Never destroyed: pool threads may still read models at process exit.
   static ModelCaches* caches = new ModelCaches(ModelOpeners{
-      [](Language language) { return open_model<fst::Map>(language, "ngrams.fst"); },
-      [](Language language, NgramSetKind kind) {
-        return open_model<fst::Set>(
-            language, std::string(format_ngram_set_kind(kind)) + "-ngrams.fst");
+      [](Language language) { return open_probability_fst(language, "ngrams.fst"); },
+      [](Language language, NgramSetKind kind) -> std::optional<fst::Set> {
+        std::optional<NgramSetModel> model = new_ngram_set_model(language, kind);
+        if (!model) return std::nullopt;
+        return model->set;
       },
   });
   return *caches;

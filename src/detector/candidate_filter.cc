@@ -71,36 +71,45 @@ LanguageSet narrow_candidate_languages(std::span<const std::string_view> words,
 
   // Words of ASCII characters alone cannot hold a letter outside ASCII; most
   // words of Latin-script text are such words.
-  std::vector<bool> ascii_only;
-  ascii_only.reserve(words.size());
-  for (const std::string_view word : words) {
-    ascii_only.push_back(std::all_of(word.begin(), word.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  bool any_non_ascii = false;
+  std::vector<char> ascii_only(words.size());
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    ascii_only[w] = std::all_of(words[w].begin(), words[w].end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    any_non_ascii |= !ascii_only[w];
+  }
+  // The script's languages as flags, so that each entry's intersection with
+  // them is a scan of the entry's few languages.
+  std::array<bool, kLanguageCount> in_script{};
+  for (const Language language : script_languages) {
+    in_script[static_cast<std::size_t>(language_value(language))] = true;
   }
 
   LanguageCounts letter_counts{};
+  std::array<Language, kLanguageCount> relevant;
   for (const auto& [letters, entry_languages] : special_letters_to_languages()) {
-    LanguageSet relevant;
-    const LanguageSet& smaller =
-        entry_languages.size() <= script_languages.size() ? entry_languages : script_languages;
-    const LanguageSet& larger =
-        entry_languages.size() <= script_languages.size() ? script_languages : entry_languages;
-    for (const Language language : smaller) {
-      if (larger.contains(language)) relevant.insert(language);
+    std::size_t relevant_count = 0;
+    for (const Language language : entry_languages) {
+      if (in_script[static_cast<std::size_t>(language_value(language))]) {
+        relevant[relevant_count++] = language;
+      }
     }
-    if (relevant.empty()) continue;
+    if (relevant_count == 0) continue;
     const std::string_view letter_text(letters);
-    for (std::size_t w = 0; w < words.size(); ++w) {
-      const std::string_view word = words[w];
-      for (std::size_t pos = 0; pos < letter_text.size();) {
-        const std::size_t start = pos;
-        next_char(letter_text, pos);
-        const std::string_view letter = letter_text.substr(start, pos - start);
-        if (ascii_only[w] && static_cast<unsigned char>(letter[0]) >= 0x80) continue;
-        if (word.find(letter) == std::string_view::npos) continue;
-        for (const Language language : relevant) {
-          ++letter_counts[static_cast<std::size_t>(language_value(language))];
-        }
+    for (std::size_t pos = 0; pos < letter_text.size();) {
+      const std::size_t start = pos;
+      next_char(letter_text, pos);
+      const std::string_view letter = letter_text.substr(start, pos - start);
+      const bool ascii_letter = static_cast<unsigned char>(letter[0]) < 0x80;
+      if (!ascii_letter && !any_non_ascii) continue;
+      // Each word holding the letter adds 1 to every relevant language.
+      std::uint64_t holders = 0;
+      for (std::size_t w = 0; w < words.size(); ++w) {
+        if (!ascii_letter && ascii_only[w]) continue;
+        if (words[w].find(letter) != std::string_view::npos) ++holders;
+      }
+      for (std::size_t i = 0; i < relevant_count; ++i) {
+        letter_counts[static_cast<std::size_t>(language_value(relevant[i]))] += holders;
       }
     }
   }

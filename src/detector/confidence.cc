@@ -42,39 +42,71 @@ void settle_on(std::vector<ConfidencePair>& values, Language language) {
 }
 
 // Sums, for each candidate, ln p of every n-gram backed off to its longest
-// known prefix; enters only negative sums. For unigrams it also counts how
-// many of them each candidate's model knows. `ngrams` are the distinct
+// known prefix; enters only negative sums. `ngrams` are the distinct
 // n-grams of one length in byte order: a cursor then resumes each walk at the
 // prefix shared with the previous key, and each back-off step (the same key
 // one character shorter) costs no step at all.
 SumMap sum_ngram_probabilities(const LanguageDetector& detector,
                                std::span<const NgramSlice> ngrams,
-                               const LanguageSet& candidates, UnigramCounts* unigram_counts) {
+                               const LanguageSet& candidates) {
   SumMap sums;
   if (ngrams.empty()) return sums;
   for (const Language candidate : candidates) {
-    if (!load_probability_model(*detector.caches, candidate)) continue;
     double total = 0.0;
-    std::uint64_t known = 0;
-    const bool present = detector.caches->probability_model_cache.read(
-        candidate, [&](const fst::Map& model) {
+    const bool present = read_probability_model(
+        *detector.caches, candidate, [&](const fst::Map& model) {
           fst::Cursor cursor(model.raw());
           for (const NgramSlice& gram : ngrams) {
             for (NgramSlice prefix = gram; !prefix.empty(); prefix = prefix.without_last_char()) {
               if (const std::optional<std::uint64_t> bits = cursor.get(prefix.text())) {
                 total += log_probability_from_bits(*bits);
-                ++known;
                 break;
               }
             }
           }
         });
-    // Nothing removes models while detection runs.
-    if (!present) stop_unwrap_none();
+    if (!present) continue;
     if (total < 0.0) sums.emplace(candidate, total);
-    if (unigram_counts != nullptr && known > 0) unigram_counts->emplace(candidate, known);
   }
   return sums;
+}
+
+// The same for the lengths 1 to `length_count` at once. Every n-gram's
+// prefixes are then n-grams of the shorter lengths (windows at the same
+// position), and in byte order a key's prefixes come before it with nothing of
+// their own length in between. So one exact lookup per n-gram suffices: the
+// longest known prefix of g is g itself when the model knows it, else that of
+// g without its last character, which was met just before. In this order the
+// cursor's walk for an n-gram is mostly one step beyond the previous key.
+void sum_prefix_closed_lengths(const LanguageDetector& detector,
+                               std::span<const NgramSlice> ngrams, std::size_t length_count,
+                               const LanguageSet& candidates, std::vector<SumMap>& sum_maps,
+                               UnigramCounts& unigram_counts) {
+  sum_maps.resize(length_count);
+  for (const Language candidate : candidates) {
+    double totals[kMaxNgramLength] = {};
+    std::uint64_t known_unigrams = 0;
+    const bool present = read_probability_model(
+        *detector.caches, candidate, [&](const fst::Map& model) {
+          fst::Cursor cursor(model.raw());
+          // known[c]: ln p of the longest known prefix of the current key's
+          // first c characters; known[0] is none.
+          std::optional<double> known[kMaxNgramLength + 1];
+          for (const NgramSlice& gram : ngrams) {
+            const std::size_t c = gram.char_count();
+            const std::optional<std::uint64_t> bits = cursor.get(gram.text());
+            known[c] = bits ? std::optional<double>(log_probability_from_bits(*bits)) : known[c - 1];
+            if (!known[c]) continue;
+            totals[c - 1] += *known[c];
+            if (c == 1) ++known_unigrams;
+          }
+        });
+    if (!present) continue;
+    for (std::size_t i = 0; i < length_count; ++i) {
+      if (totals[i] < 0.0) sum_maps[i].emplace(candidate, totals[i]);
+    }
+    if (known_unigrams > 0) unigram_counts.emplace(candidate, known_unigrams);
+  }
 }
 
 HashMap<Language, double> combine_length_probabilities(
@@ -215,17 +247,24 @@ std::vector<ConfidencePair> compute_confidence_values_among(const LanguageDetect
   }
 
   std::vector<SumMap> sum_maps;
-  sum_maps.reserve(length_count);
   std::optional<UnigramCounts> unigram_counts;
   std::vector<NgramSlice> sorted;
-  for (std::size_t i = 0; i < length_count; ++i) {
-    const std::size_t n = lengths[i];
-    const NgramSet set = ngram_set_of_words(words, n);
-    sorted.assign(set.begin(), set.end());
+  if (lengths[0] == 1) {
+    // Lengths 1 to length_count: all at once.
+    for (std::size_t n = 1; n <= length_count; ++n) {
+      const NgramSet set = ngram_set_of_words(words, n);
+      sorted.insert(sorted.end(), set.begin(), set.end());
+    }
     std::sort(sorted.begin(), sorted.end());
-    UnigramCounts* counts = nullptr;
-    if (n == 1) counts = &unigram_counts.emplace();
-    sum_maps.push_back(sum_ngram_probabilities(detector, sorted, candidates, counts));
+    sum_prefix_closed_lengths(detector, sorted, length_count, candidates, sum_maps,
+                              unigram_counts.emplace());
+  } else {
+    for (std::size_t i = 0; i < length_count; ++i) {
+      const NgramSet set = ngram_set_of_words(words, lengths[i]);
+      sorted.assign(set.begin(), set.end());
+      std::sort(sorted.begin(), sorted.end());
+      sum_maps.push_back(sum_ngram_probabilities(detector, sorted, candidates));
+    }
   }
 
   const HashMap<Language, double> combined =

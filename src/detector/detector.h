@@ -19,7 +19,8 @@
 //
 // Cost: a text is lower-cased once, its n-gram sets are built once per
 // length and shared by all candidates, and each distinct n-gram costs one
-// walk of a candidate's model (the walk yields the longest known prefix).
+// lookup in a candidate's model, made in byte order so that each lookup
+// resumes where it parts from the previous key (confidence.cc).
 //
 //   LanguageDetector detector = new_language_detector(
 //       LanguageSet{Language::kEnglish, Language::kGerman}, false, false, 0.0);

@@ -9,6 +9,7 @@
 // input order.
 #include "detector/detector_py.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ DetectorObject* detector_receiver(PyObject* self) {
 
 // ---- Arguments ----------------------------------------------------------------
 
+// The most texts reserved up front from a sequence's claimed length.
+constexpr std::size_t kMaxReservedTexts = std::size_t{1} << 16;
+
 // A sequence of str (not a str itself) as owned UTF-8 copies, in sequence
 // order. TypeErrors name `argument`; an element with lone surrogates raises
 // the interpreter's UnicodeEncodeError unchanged.
@@ -42,11 +46,14 @@ std::vector<std::string> texts_argument(PyObject* object, const char* argument) 
   if (PyUnicode_Check(object)) raise_argument_error(argument, "Can't extract `str` to `Vec`");
   if (!PySequence_Check(object)) raise_cast_argument_error(argument, object, "Sequence");
   std::vector<std::string> texts;
+  // The length is only a capacity hint: the iteration below decides. A
+  // failing `__len__` gives no hint, and a claimed length beyond what a
+  // cheap reservation covers is not trusted (the list grows as it is read).
   const Py_ssize_t size = PySequence_Size(object);
   if (size < 0) {
-    PyErr_Clear();  // only a capacity hint: the iteration below decides
+    PyErr_Clear();
   } else {
-    texts.reserve(static_cast<std::size_t>(size));
+    texts.reserve(std::min(static_cast<std::size_t>(size), kMaxReservedTexts));
   }
   Owned iterator(PyObject_GetIter(object));
   if (!iterator) rethrow_as_argument_error(argument);

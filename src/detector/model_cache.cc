@@ -31,12 +31,10 @@ bool load_probability_model(ModelCaches& caches, Language language) {
 
 std::optional<double> ngram_log_probability(ModelCaches& caches, Language language,
                                             std::string_view ngram) {
-  if (!load_probability_model(caches, language)) return std::nullopt;
   std::optional<std::uint64_t> bits;
-  const bool present = caches.probability_model_cache.read(
-      language, [&](const fst::Map& model) { bits = model.get(ngram); });
-  if (!present) stop_unwrap_none();
-  if (!bits) return std::nullopt;
+  const bool present = read_probability_model(
+      caches, language, [&](const fst::Map& model) { bits = model.get(ngram); });
+  if (!present || !bits) return std::nullopt;
   return log_probability_from_bits(*bits);
 }
 

@@ -29,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "detector/sharded_map.h"
 #include "file/embedded.h"
@@ -67,6 +68,21 @@ ModelCaches& model_caches();
 // True when the language's probability model is in the cache after the call,
 // false when the language has none.
 bool load_probability_model(ModelCaches& caches, Language language);
+
+// Runs `read(const fst::Map&)` on the language's probability model, loading it
+// first when the cache lacks it, and returns false (without calling `read`)
+// when the language has no model. Another thread may unload the model at any
+// moment, also between loading and reading: the model then read is the one
+// just opened, a view over data that outlives every cache entry.
+template <class Read>
+bool read_probability_model(ModelCaches& caches, Language language, Read&& read) {
+  if (caches.probability_model_cache.read(language, read)) return true;
+  std::optional<fst::Map> model = caches.openers.probability(language);
+  if (!model) return false;
+  caches.probability_model_cache.insert(language, *model);
+  read(std::as_const(*model));
+  return true;
+}
 
 // ln p of `ngram` in the language's model, none when the model lacks the key or
 // the language has no model. Loads the model on first use.

@@ -9,11 +9,10 @@
 // instance dictionary, no weak references, no cyclic GC; the six classes that
 // Python must not call carry `Py_TPFLAGS_DISALLOW_INSTANTIATION`.
 //
-// Adding methods to the builder, detector and writer classes: their owners
-// define `create_<class>_type_object` in a `src/<folder>/*_py.cc` (taking the
-// docstring below, their object layout and their method table). Every such
-// file is compiled into the module, and the build leaves out the placeholder
-// of the same name in python/pending_classes.cc.
+// The builder, detector and writer classes live beside their logic: each
+// defines `create_<class>_type_object` in a `src/<folder>/*_py.cc` (taking the
+// docstring below, its object layout and its method table), and every such
+// file is compiled into the module.
 //
 // Thread-safety: call with the interpreter lock held.
 #pragma once

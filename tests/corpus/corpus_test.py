@@ -114,10 +114,14 @@ class CleaningTest(unittest.TestCase):
             ("Tab #1 of #2", "Tab of"),
             ("\"%s\" is a text file (%d)", "is a text file"),
             ("%b %Y at %-I:%M", "at :"),
+            ('Use brackets "[%s]" here', "Use brackets here"),
         ]
         for raw, expected in cases:
             with self.subTest(raw):
                 self.assertEqual(clean.normalise(clean.strip_placeholders(raw)), expected)
+
+    def test_terminal_colour_codes(self):
+        self.assertEqual(clean.normalise("\x1b[32m《詩經》\x1b[m 黃鳥"), "《詩經》 黃鳥")
 
     def test_markup_and_entities(self):
         self.assertEqual(clean.normalise(clean.strip_markup("<b>Bold</b> &amp; <i>more</i> &brandName;")),

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
-#include "constant/patterns.h"
-#include "constant/unicode_text.h"
 #include "model/fst_builder.h"
+#include "model/training.h"
 #include "ngram/ngram.h"
 
 namespace tavelo::testing {
@@ -26,29 +24,16 @@ Bytes build_fixture_set(std::vector<std::string> keys) {
 }
 
 Bytes train_fixture_model(const std::vector<std::string>& lines) {
-  std::map<std::string, std::uint32_t> counts[kMaxNgramLength + 1];
-  for (const std::string& line : lines) {
-    const std::string lower = to_lowercase(line);
-    for (const PatternMatch match : word_regex().matches(lower)) {
-      const std::string_view word = match.in(lower);
-      const std::size_t chars = count_chars(word);
-      for (std::size_t n = 1; n <= kMaxNgramLength; ++n) {
-        for (std::size_t i = 0; i + n <= chars; ++i) {
-          ++counts[n][std::string(char_range_slice(word, i, i + n))];
-        }
-      }
-    }
-  }
-  std::uint64_t total = 0;
-  for (const auto& [gram, count] : counts[1]) total += count;
+  // The five lengths as the language model writer trains them, joined into
+  // one map.
   std::vector<std::pair<std::string, double>> entries;
+  NgramCounts lower;
   for (std::size_t n = 1; n <= kMaxNgramLength; ++n) {
-    for (const auto& [gram, count] : counts[n]) {
-      const double denominator =
-          n == 1 ? static_cast<double>(total)
-                 : static_cast<double>(counts[n - 1].at(std::string(char_range_slice(gram, 0, n - 1))));
-      entries.emplace_back(gram, std::log(static_cast<double>(count) / denominator));
+    TrainingNgramModel model = train_ngram_model(lines, Language::kEnglish, n, "\\p{L}", lower);
+    for (fst::Stream stream = model.probability_map.view().stream(); stream.next();) {
+      entries.emplace_back(std::string(stream.key()), std::bit_cast<double>(stream.value()));
     }
+    lower = std::move(model.absolute_counts);
   }
   return build_fixture_map(std::move(entries));
 }

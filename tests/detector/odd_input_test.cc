@@ -1,4 +1,6 @@
 // Odd input never fails and always gives well-formed results.
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,10 +42,14 @@ const std::vector<std::string>& odd_texts() {
 void check_values(const std::vector<ConfidencePair>& values, std::size_t count,
                   const std::string& text) {
   ASSERT_EQ(values.size(), count) << text;
+  double sum = 0.0;
   for (const ConfidencePair& pair : values) {
     EXPECT_GE(pair.value, 0.0) << text;
     EXPECT_LE(pair.value, 1.0) << text;
+    sum += pair.value;
   }
+  // Either nothing was decided or the values are a distribution.
+  EXPECT_TRUE(sum == 0.0 || std::abs(sum - 1.0) < 1e-9) << text << ": " << sum;
 }
 
 void check_sections(const std::vector<DetectionResult>& sections, const std::string& text) {
@@ -82,6 +88,54 @@ TEST(OddInput, NeverFailsInAnyMode) {
     }
     const auto all = detect_multiple_languages_in_parallel_of(detector, odd_texts());
     ASSERT_EQ(all.size(), odd_texts().size());
+  }
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+// Random texts mixing letters of the fixture languages, other scripts,
+// marks, digits, punctuation, spaces and any scalar value.
+TEST(OddInput, RandomTextsGiveWellFormedResults) {
+  testing::FixtureModels models;
+  models.add_trained_models();
+  ModelCaches caches(models.openers());
+  const LanguageDetector detector = testing::fixture_detector(
+      caches, {Language::kEnglish, Language::kGerman, Language::kFrench, Language::kSpanish,
+               Language::kItalian, Language::kRussian, Language::kJapanese});
+  const std::u32string pieces =
+      U"abcdefghijklmnopqrstuvwxyzäöüßéèçñíóúàìòùABCDÄÖÜ  \t\n.,;!?'-0123456789"
+      U"абвгдежзийклмнопрстуфхцчшщъыьэюяαβγδεあいうカキク中文語한국\u0301\u0308\u200d";
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const std::size_t length = rng() % 80;
+    for (std::size_t i = 0; i < length; ++i) {
+      char32_t ch = pieces[rng() % pieces.size()];
+      if (rng() % 16 == 0) {
+        ch = static_cast<char32_t>(rng() % 0x110000);
+        if (ch >= 0xD800 && ch < 0xE000) ch = 0xFFFD;  // no surrogates in UTF-8
+      }
+      append_utf8(text, ch);
+    }
+    check_values(compute_language_confidence_values(detector, text), detector.languages.size(),
+                 text);
+    check_sections(detect_multiple_languages_of(detector, text), text);
   }
 }
 

@@ -1,6 +1,8 @@
 // Parallel methods against their sequential forms, and unloading. These tests
 // also run under ThreadSanitizer.
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/stop.h"
@@ -99,6 +101,34 @@ TEST_F(ParallelTest, UnloadingKeepsDetectorsWorking) {
   // The other detector lost English too and loads it again.
   EXPECT_EQ(detect_languages_in_parallel_of(english, texts_), english_before);
   EXPECT_GT(models_.probability_opens(kEn), opens_before);
+}
+
+// Another thread may unload a model between its loading and its reading by a
+// detection; the detection must still answer as if nothing had happened.
+TEST_F(ParallelTest, UnloadingWhileOtherThreadsDetect) {
+  const LanguageDetector detector = testing::fixture_detector(caches_, {kEn, kDe});
+  std::vector<Language> expected;
+  for (const std::string& text : texts_) expected.push_back(detect_language_of(detector, text));
+
+  std::atomic<bool> done = false;
+  std::thread unloader([&] {
+    while (!done.load()) unload_language_models(detector);
+  });
+  std::vector<std::thread> detectors;
+  std::atomic<int> mismatches = 0;
+  for (int t = 0; t < 3; ++t) {
+    detectors.emplace_back([&] {
+      for (int round = 0; round < 20; ++round) {
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+          if (detect_language_of(detector, texts_[i]) != expected[i]) ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : detectors) thread.join();
+  done = true;
+  unloader.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(ParallelTest, UnloadingSetModelsOnlyForLowAccuracyOrSingleLanguage) {

@@ -181,7 +181,9 @@ TEST_F(NgramSetRuleTest, BigramsAreTestedAgainstUniqueSetsOnly) {
 
 TEST_F(NgramSetRuleTest, SetsLoadAtConstructionOnlyForTheseModes) {
   testing::fixture_detector(caches_, {Language::kGerman, Language::kEnglish});
+  new_language_detector(all_languages(), false, false, 0.0, caches_);
   EXPECT_EQ(caches_.unique_ngram_model_cache.size(), 0u);
+  EXPECT_EQ(caches_.most_common_ngram_model_cache.size(), 0u);
   testing::fixture_detector(caches_, {Language::kGerman});
   EXPECT_TRUE(caches_.unique_ngram_model_cache.contains(Language::kGerman));
   EXPECT_TRUE(caches_.most_common_ngram_model_cache.contains(Language::kGerman));

@@ -5,7 +5,9 @@ detector: the confidence values of a text without words list every language
 of the detector (all 0.0).
 """
 
+import contextlib
 import math
+import os
 import subprocess
 import sys
 import unittest
@@ -14,6 +16,20 @@ from tavelo import IsoCode639_1, IsoCode639_3, Language, LanguageDetector, Langu
 
 EMPTY_MESSAGE = "LanguageDetector needs at least 1 language to choose from"
 DISTANCE_MESSAGE = "Minimum relative distance must lie in between 0.0 and 0.99"
+
+
+@contextlib.contextmanager
+def quiet_stderr():
+    """Sends the process's standard error (where stops write their report)
+    to the null device for the block."""
+    saved = os.dup(2)
+    try:
+        with open(os.devnull, "w") as null:
+            os.dup2(null.fileno(), 2)
+        yield
+    finally:
+        os.dup2(saved, 2)
+        os.close(saved)
 
 
 def languages_of(builder):
@@ -88,7 +104,7 @@ class ClassMethodTest(unittest.TestCase):
         ]
         for index, call in enumerate(cases):
             with self.subTest(index):
-                with self.assertRaises(ValueError) as caught:
+                with self.assertRaises(ValueError) as caught, quiet_stderr():
                     call()
                 self.assertIs(type(caught.exception), ValueError)
                 self.assertEqual(str(caught.exception), EMPTY_MESSAGE)

@@ -374,9 +374,14 @@ class ArgumentTest(DetectorTestCase):
                     raise IndexError(index)
                 return GREEK_TEXT
 
+        class HugeLength(NoLength):
+            def __len__(self):
+                return 2 ** 62
+
         # The length is a hint only; iteration decides.
-        self.assertEqual(self.detector.detect_languages_in_parallel_of(NoLength()),
-                         [Language.GREEK])
+        for texts in (NoLength(), HugeLength()):
+            self.assertEqual(self.detector.detect_languages_in_parallel_of(texts),
+                             [Language.GREEK])
 
     def test_keywords(self):
         d = self.detector

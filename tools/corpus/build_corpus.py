@@ -12,6 +12,7 @@ manifest.json under <cache>/corpus/<code>/. See README.md.
 
 import argparse
 import concurrent.futures
+import fcntl
 import json
 import os
 import pickle
@@ -205,6 +206,14 @@ def main(argv=None):
     started = time.monotonic()
     languages = parse_languages(args.languages)
     root = fetch.cache_dir()
+    os.makedirs(root, exist_ok=True)
+    # One build at a time per cache: two would delete each other's files.
+    lock = open(os.path.join(root, ".lock"), "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        log(f"[start] another build is using the cache {root}; waiting for it to end")
+        fcntl.flock(lock, fcntl.LOCK_EX)
     log(f"[start] cache {root}, {len(languages)} languages, {args.jobs} jobs")
     everything = fetch.load_package_list()
     fetch.resolve(everything, update_lock=args.update_lock)

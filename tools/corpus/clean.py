@@ -42,6 +42,7 @@ _ACCEL_PAREN = re.compile(r"\s*\((?:&|_|~)\w\)")  # Chinese/Japanese style: æ–‡ä
 _ACCEL = re.compile(r"(?<![\w&_~])[&_~](?=\w)")
 _CONTROL = re.compile(r"[\x00-\x08\x0b-\x1f\x7f-\x9f\u200b\u2028\u2029\ufeff\ufffd]")
 _SPACES = re.compile(r"\s+")
+_ANSI = re.compile(r"\x1b\[[0-9;]*[A-Za-z]")  # terminal colour codes (in fortunes)
 
 
 def strip_markup(text):
@@ -55,7 +56,8 @@ def strip_placeholders(text):
     """Removes printf/Qt/shell/Fluent placeholders, URLs, e-mail addresses,
     file paths and keyboard accelerators (_File, &File, ~File, (&F))."""
     text = _PLACEHOLDERS.sub(" ", text)
-    text = _EMPTY_PAIR.sub(" ", text)
+    for _ in range(2):  # "[%s]" leaves "[ ]" first, then the quotes around it
+        text = _EMPTY_PAIR.sub(" ", text)
     text = _ACCEL_PAREN.sub("", text)
     return _ACCEL.sub("", text)
 
@@ -63,6 +65,7 @@ def strip_placeholders(text):
 def normalise(text):
     """NFC, control characters to blanks, white-space runs to one blank, trimmed."""
     text = unicodedata.normalize("NFC", text)
+    text = _ANSI.sub("", text)
     text = _CONTROL.sub(" ", text)
     return _SPACES.sub(" ", text).strip()
 

@@ -55,17 +55,17 @@ class Package:
 
 def load_package_list(path=PACKAGE_LIST):
     with open(path, encoding="utf-8") as handle:
-        spec = json.load(handle)
+        listing = json.load(handle)
     packages = []
-    for family in spec["debian_families"]:
+    for family in listing["debian_families"]:
         for suffix, language in family["members"].items():
             name = family["family"] + ("-" + suffix if suffix else "")
             packages.append(Package("debian", name, family["formats"], language))
     reserved = {"package", "formats", "language"}
-    for entry in spec["debian_packages"]:
+    for entry in listing["debian_packages"]:
         options = {k: v for k, v in entry.items() if k not in reserved}
         packages.append(Package("debian", entry["package"], entry["formats"], entry.get("language"), options))
-    for entry in spec["npm_packages"]:
+    for entry in listing["npm_packages"]:
         options = {k: v for k, v in entry.items() if k not in reserved}
         packages.append(Package("npm", entry["package"], entry["formats"], entry.get("language"), options))
     packages.sort(key=lambda p: p.key)
