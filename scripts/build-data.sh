@@ -57,9 +57,8 @@ tool=build-data/tools/build_data/build_data
 tool_id=$(echo "$settings $(hash_files "$tool")" | sha256sum | cut -c1-64)
 
 # 3. The data tree.
-shopt -s nullglob
 data_key=$(echo "$tool_id $(hash_files "$corpus"/*/manifest.json "$corpus"/*/train.txt \
-  "$corpus"/*/heldout.txt "$corpus"/*/words.txt)" | sha256sum | cut -c1-64)
+  "$corpus"/*/heldout.txt)" | sha256sum | cut -c1-64)
 data_complete() {
   local code
   for code in $codes; do

@@ -4,17 +4,18 @@
 //              [--test-lines N] [--most-common N] [--tool-id TEXT]
 //              [--languages de,fr,...]
 //
-// <corpus>/<code>/train.txt, heldout.txt and words.txt (optional) are read
-// for each of the 75 languages (<code> is the ISO 639-1 folder name); <out>
-// receives
+// <corpus>/<code>/train.txt and heldout.txt are read for each of the 75
+// languages (<code> is the ISO 639-1 folder name); <out> receives
 //   <code>/models/{ngrams.fst,unique-ngrams.fst,mostcommon-ngrams.fst}
 //   <code>/testdata/{sentences.txt,single-words.txt,word-pairs.txt}
 // made by the system's own writers: the language model files writer trains
 // ngrams.fst (lengths 1 to 5) from at most --train-mb megabytes of the
-// training text, spread over all of it, plus the word list; the test-data
+// training text, spread over all of it (the word lists of the corpus are
+// left out: they lowered their own languages' accuracy); the test-data
 // writer cuts at most --test-lines lines per file from the held-out lines of
-// at least three words, its sample seeded from the language; then the unique and most common n-grams writers run over the
-// tree just made. Languages are trained in parallel on --jobs threads.
+// at least three words, its sample seeded from the language; then the unique
+// and most common n-grams writers run over the tree just made. Languages are
+// trained in parallel on --jobs threads.
 //
 // Only what changed is rebuilt: each language's inputs (its texts, class,
 // budget and --tool-id) are hashed into <out>/.build/<code>.key; a language
@@ -140,10 +141,9 @@ void write_small_file(const fs::path& path, std::string_view text) {
 }
 
 // Writes the training lines (data_plan.h) of the lines of `input` that the
-// even selector keeps into `output`, then those of the word list `words`
-// when there is one; returns the bytes of the kept lines.
-std::uint64_t write_training_selection(const fs::path& input, const fs::path& words_list,
-                                       const fs::path& output, std::uint64_t budget) {
+// even selector keeps into `output`; returns the bytes of the kept lines.
+std::uint64_t write_training_selection(const fs::path& input, const fs::path& output,
+                                       std::uint64_t budget) {
   std::ifstream in(input, std::ios::binary);
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   if (!in || !out) fail("cannot copy training text " + input.string());
@@ -156,15 +156,6 @@ std::uint64_t write_training_selection(const fs::path& input, const fs::path& wo
     written += bytes;
     const std::string words = data_plan::training_line(line);
     if (!words.empty()) out << words << '\n';
-  }
-  // A word list adds the n-grams of words the running text lacks; it is
-  // small beside the text of every language that has one.
-  std::ifstream list(words_list, std::ios::binary);
-  while (list && std::getline(list, line)) {
-    const std::string words = data_plan::training_line(line);
-    if (words.empty()) continue;
-    out << words << '\n';
-    written += line.size() + 1;
   }
   if (!out.flush()) fail("cannot write " + output.string());
   return written;
@@ -216,7 +207,6 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   const fs::path source = options.corpus / job.folder;
   const fs::path train = source / "train.txt";
   const fs::path heldout = source / "heldout.txt";
-  const fs::path words = source / "words.txt";
   const fs::path dir = options.out / job.folder;
   const fs::path key_path = options.out / ".build" / (job.folder + ".key");
   const std::string char_class = data_plan::language_char_class(job.language);
@@ -229,7 +219,6 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   key.add(char_class);
   key.add(std::to_string(budget));
   key.add(std::to_string(options.test_lines));
-  key.add_file(words);  // absent for most languages
   if (!key.add_file(train) || !key.add_file(heldout)) {
     fail("corpus of " + job.folder + " is incomplete: " + source.string());
   }
@@ -244,7 +233,7 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   fs::create_directories(dir / "testdata");
 
   const fs::path train_input = options.out / ".build" / (job.folder + ".train.txt");
-  const std::uint64_t train_used = write_training_selection(train, words, train_input, budget);
+  const std::uint64_t train_used = write_training_selection(train, train_input, budget);
   say("train  ", progress, " ", fixed(mb(train_used)), " of ", fixed(mb(job.train_bytes)),
       " MB  class ", char_class);
   run_or_fail("training " + job.folder, [&] {
