@@ -16,6 +16,8 @@ function(tavelo_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Shared test helpers are included as "support/<file>.h".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TAVELO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TAVELO_VECTORS_DIR="${TAVELO_VECTORS_DIR}")

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -28,19 +27,6 @@ inline void PrintTo(const PrefixMatch& m, std::ostream* os) {
 
 namespace tavelo::fst::testing {
 
-struct Json {
-  enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
-  Kind kind = Kind::kNull;
-  bool boolean = false;
-  std::uint64_t number = 0;  // unsigned integers only; that is all the manifest holds
-  std::string text;
-  std::vector<Json> items;
-  std::map<std::string, Json> fields;
-
-  const Json& operator[](const std::string& name) const;
-};
-
-Json parse_json(std::string_view text);
 // Decodes one JSON string literal, quotes included.
 std::string parse_json_string(std::string_view literal);
 
