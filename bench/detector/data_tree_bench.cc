@@ -17,9 +17,11 @@
 //   BM_Sequential              the same texts one by one on the calling thread
 //
 // With TAVELO_BENCH_DUMP=<file> the binary writes instead, for every text of
-// the sample, the confidence values of the high-accuracy detector (as exact
-// hexadecimal doubles) and the low-accuracy decision, then exits: two dumps
-// made before and after a change to the detection code must be identical.
+// the sample, the confidence values of the high-accuracy and the low-accuracy
+// detector (as exact hexadecimal doubles) and the low-accuracy decision, then
+// exits, for comparing results before and after a change to the detection
+// code. Values may differ between runs in their last bits: sums over hash maps
+// follow the maps' per-process order.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,7 +207,11 @@ bool dump_results(const char* path) {
     for (const ConfidencePair& pair : compute_language_confidence_values(*s.high, text)) {
       std::fprintf(out, "%d:%a ", language_value(pair.language), pair.value);
     }
-    std::fprintf(out, "| %d\n", language_value(detect_language_of(*s.low, text)));
+    std::fprintf(out, "|");
+    for (const ConfidencePair& pair : compute_language_confidence_values(*s.low, text)) {
+      std::fprintf(out, " %d:%a", language_value(pair.language), pair.value);
+    }
+    std::fprintf(out, " | %d\n", language_value(detect_language_of(*s.low, text)));
   }
   return std::fclose(out) == 0;
 }
