@@ -24,8 +24,8 @@ TEXTS = [
 ]
 
 MIXED = (
-    "Parlez-vous français? Ich spreche ein bisschen Deutsch. "
-    "I speak English quite well."
+    "Das Wetter ist heute wirklich schön, wir gehen im Park spazieren. "
+    "The weather is really nice today, so we are going for a walk in the park."
 )
 
 

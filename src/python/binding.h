@@ -194,7 +194,7 @@ void append_value_methods_of(PyMethodDef*& row) {
   *row++ = method_noargs<Class::getnewargs>("__getnewargs__", "__getnewargs__($self)\n--\n\n");
 }
 
-// Creates a heap type from its specification (base `object`). Throws `Error`.
+// Creates a heap type from its PyType_Spec (base `object`). Throws `Error`.
 PyTypeObject* create_type(PyType_Spec& spec);
 
 }  // namespace tavelo::py

@@ -4,7 +4,7 @@
 // Every class is a heap type built from its `PyType_Spec` once per process,
 // when the module registers it, and kept for the life of the process. The
 // accessors below return that type (borrowed); called before registration
-// they build it then. A class's specification comes from its
+// they build it then. A class's type spec comes from its
 // `create_<class>_type_object` function: base `object`, no subclassing, no
 // instance dictionary, no weak references, no cyclic GC; the six classes that
 // Python must not call carry `Py_TPFLAGS_DISALLOW_INSTANTIATION`.

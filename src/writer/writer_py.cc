@@ -41,31 +41,24 @@ fs::path to_path(PyObject* object, const char* argument) {
                               static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.get()))));
 }
 
-[[noreturn]] void raise_out_of_range() {
-  raise(PyExc_OverflowError, "out of range integral type conversion attempted");
-}
-
-std::uint32_t to_u32(PyObject* object, const char* argument) {
-  const std::uint64_t value = to_u64(object, argument);
-  if (value > std::numeric_limits<std::uint32_t>::max()) raise_out_of_range();
-  return static_cast<std::uint32_t>(value);
-}
-
-std::int32_t to_i32(PyObject* object, const char* argument) {
+// A 32-bit field read the way every integer field of the writers is read:
+// first as a C long, a signed 64-bit integer (a value beyond that keeps the
+// interpreter's own OverflowError), then checked against the field's range.
+template <class Field>
+Field to_field(PyObject* object, const char* argument) {
   Owned index;
   if (!PyLong_Check(object)) {
     index = Owned(PyNumber_Index(object));
     if (!index) rethrow_as_argument_error(argument);
     object = index.get();
   }
-  int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(object, &overflow);
+  const long value = PyLong_AsLong(object);  // 64 bits on the LP64 targets
   if (value == -1 && PyErr_Occurred() != nullptr) rethrow_as_argument_error(argument);
-  if (overflow != 0 || value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max()) {
-    raise_out_of_range();
+  if (value < static_cast<long>(std::numeric_limits<Field>::min()) ||
+      value > static_cast<long>(std::numeric_limits<Field>::max())) {
+    raise(PyExc_OverflowError, "out of range integral type conversion attempted");
   }
-  return static_cast<std::int32_t>(value);
+  return static_cast<Field>(value);
 }
 
 // A set or frozenset (or subclass) of Language objects.
@@ -167,7 +160,7 @@ Owned create_and_write_test_data_files_entry(PyObject* /*cls*/, const FastCall& 
   const fs::path input_file_path = to_path(slots[0], "input_file_path");
   const fs::path output_directory_path = to_path(slots[1], "output_directory_path");
   const std::string_view char_class = to_utf8(slots[2], "char_class");
-  const std::uint32_t maximum_lines = to_u32(slots[3], "maximum_lines");
+  const std::uint32_t maximum_lines = to_field<std::uint32_t>(slots[3], "maximum_lines");
   return run_writer([&] {
     return create_and_write_test_data_files(input_file_path, output_directory_path, char_class,
                                             maximum_lines);
@@ -232,7 +225,7 @@ Owned create_and_write_most_common_ngram_files_entry(PyObject* /*cls*/, const Fa
   parse(kMostCommonSignature, call, slots);
   const fs::path output_directory_path = to_path(slots[0], "output_directory_path");
   const LanguageSet languages = to_language_set(slots[1], "languages");
-  const std::int32_t most_common = to_i32(slots[2], "most_common");
+  const std::int32_t most_common = to_field<std::int32_t>(slots[2], "most_common");
   return run_writer([&] {
     return create_and_write_most_common_ngram_files(built_in_data_source(),
                                                     output_directory_path, languages,

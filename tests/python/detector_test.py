@@ -179,15 +179,23 @@ class ParallelTest(DetectorTestCase):
         }
 
     def assert_same_results(self, expected, got):
-        # Values of wordless texts follow the set's order: compare those as sets.
+        # Confidence values are sums in hash order, equal up to their last
+        # bits; values of wordless texts follow the set's order. Compare them
+        # per language, within a relative 1e-12.
         for key in expected:
             if key == "values":
                 for want, have in zip(expected[key], got[key]):
-                    if want and want[0].value == 0.0:
-                        self.assertEqual(set(map(repr, want)), set(map(repr, have)))
-                    else:
-                        self.assertEqual(want, have)
+                    want_by = {v.language: v.value for v in want}
+                    have_by = {v.language: v.value for v in have}
+                    self.assertEqual(want_by.keys(), have_by.keys())
+                    for language, value in want_by.items():
+                        self.assertAlmostEqual(value, have_by[language],
+                                               delta=1e-12 * max(1.0, abs(value)), msg=language)
                 self.assertEqual(len(expected[key]), len(got[key]))
+            elif key == "confidence":
+                self.assertEqual(len(expected[key]), len(got[key]))
+                for want, have in zip(expected[key], got[key]):
+                    self.assertAlmostEqual(want, have, delta=1e-12)
             else:
                 self.assertEqual(expected[key], got[key], key)
 

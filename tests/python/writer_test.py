@@ -98,10 +98,16 @@ class TestDataFilesWriterTest(TempDirTest):
             self.write(i, o, b"a-z", 1)
         with self.assertRaisesRegex(TypeError, "^argument 'maximum_lines': "):
             self.write(i, o, "a-z", "1")
-        for value in (-1, 2**32):
+        # Within 64 bits the field's own range message, beyond it the
+        # interpreter's.
+        out_of_range = "out of range integral type conversion attempted"
+        too_large = "Python int too large to convert to C long"
+        for value, message in ((-1, out_of_range), (2**32, out_of_range),
+                               (2**63, too_large), (-2**63 - 1, too_large)):
             with self.subTest(maximum_lines=value):
-                with self.assertRaises(OverflowError):
+                with self.assertRaises(OverflowError) as caught:
                     self.write(i, o, "a-z", value)
+                self.assertEqual(str(caught.exception), message)
         self.assertIsNone(self.write(i, o, "a-z", 2**32 - 1))
         with self.assertRaisesRegex(TypeError, "missing 1 required positional argument"):
             self.write(i, o, "a-z")
@@ -260,8 +266,12 @@ class MostCommonNgramsWriterTest(TempDirTest):
              "argument 'languages': 'list' object cannot be cast as 'set'"),
             ({Language.ENGLISH, 3}, 1, TypeError, "argument 'languages': "),
             ({Language.ENGLISH}, "1", TypeError, "argument 'most_common': "),
-            ({Language.ENGLISH}, 2**31, OverflowError, ""),
-            ({Language.ENGLISH}, -2**31 - 1, OverflowError, ""),
+            ({Language.ENGLISH}, 2**31, OverflowError,
+             "out of range integral type conversion attempted"),
+            ({Language.ENGLISH}, -2**31 - 1, OverflowError,
+             "out of range integral type conversion attempted"),
+            ({Language.ENGLISH}, 2**63, OverflowError,
+             "Python int too large to convert to C long"),
         ]
         for languages, most_common, error, prefix in cases:
             with self.subTest(languages=languages, most_common=most_common):
