@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/stop.h"
@@ -71,6 +72,21 @@ SumMap sum_ngram_probabilities(const LanguageDetector& detector,
   return sums;
 }
 
+// The candidates' probability models, in candidate order (those without one
+// left out). The views outlive the cache entries they are copied from, so they
+// stay readable without the cache's lock even when another thread unloads the
+// models meanwhile.
+std::vector<std::pair<Language, fst::Map>> candidate_models(const LanguageDetector& detector,
+                                                            const LanguageSet& candidates) {
+  std::vector<std::pair<Language, fst::Map>> models;
+  models.reserve(candidates.size());
+  for (const Language candidate : candidates) {
+    read_probability_model(*detector.caches, candidate,
+                           [&](const fst::Map& model) { models.emplace_back(candidate, model); });
+  }
+  return models;
+}
+
 // The same for the lengths 1 to `length_count` at once. Every n-gram's
 // prefixes are then n-grams of the shorter lengths (windows at the same
 // position), and in byte order a key's prefixes come before it with nothing of
@@ -78,34 +94,51 @@ SumMap sum_ngram_probabilities(const LanguageDetector& detector,
 // longest known prefix of g is g itself when the model knows it, else that of
 // g without its last character, which was met just before. In this order the
 // cursor's walk for an n-gram is mostly one step beyond the previous key.
+//
+// The walks wait mostly on memory (each step lands on a state far from the
+// last one), so `kLanes` candidates are walked side by side, n-gram by n-gram:
+// their independent reads then overlap. Each candidate's sums still add its
+// values in n-gram order.
 void sum_prefix_closed_lengths(const LanguageDetector& detector,
                                std::span<const NgramSlice> ngrams, std::size_t length_count,
                                const LanguageSet& candidates, std::vector<SumMap>& sum_maps,
                                UnigramCounts& unigram_counts) {
-  sum_maps.resize(length_count);
-  for (const Language candidate : candidates) {
+  constexpr std::size_t kLanes = 8;
+  struct Lane {
+    explicit Lane(const fst::Map& model) noexcept : cursor(model.raw()) {}
+    fst::Cursor cursor;
     double totals[kMaxNgramLength] = {};
     std::uint64_t known_unigrams = 0;
-    const bool present = read_probability_model(
-        *detector.caches, candidate, [&](const fst::Map& model) {
-          fst::Cursor cursor(model.raw());
-          // known[c]: ln p of the longest known prefix of the current key's
-          // first c characters; known[0] is none.
-          std::optional<double> known[kMaxNgramLength + 1];
-          for (const NgramSlice& gram : ngrams) {
-            const std::size_t c = gram.char_count();
-            const std::optional<std::uint64_t> bits = cursor.get(gram.text());
-            known[c] = bits ? std::optional<double>(log_probability_from_bits(*bits)) : known[c - 1];
-            if (!known[c]) continue;
-            totals[c - 1] += *known[c];
-            if (c == 1) ++known_unigrams;
-          }
-        });
-    if (!present) continue;
-    for (std::size_t i = 0; i < length_count; ++i) {
-      if (totals[i] < 0.0) sum_maps[i].emplace(candidate, totals[i]);
+    // known[c]: ln p of the longest known prefix of the current key's first
+    // c characters; known[0] is none.
+    std::optional<double> known[kMaxNgramLength + 1];
+  };
+  sum_maps.resize(length_count);
+  const std::vector<std::pair<Language, fst::Map>> models = candidate_models(detector, candidates);
+  for (std::size_t first = 0; first < models.size(); first += kLanes) {
+    const std::size_t count = std::min(kLanes, models.size() - first);
+    std::optional<Lane> lanes[kLanes];
+    for (std::size_t k = 0; k < count; ++k) lanes[k].emplace(models[first + k].second);
+    for (const NgramSlice& gram : ngrams) {
+      const std::size_t c = gram.char_count();
+      for (std::size_t k = 0; k < count; ++k) {
+        Lane& lane = *lanes[k];
+        const std::optional<std::uint64_t> bits = lane.cursor.get(gram.text());
+        lane.known[c] =
+            bits ? std::optional<double>(log_probability_from_bits(*bits)) : lane.known[c - 1];
+        if (!lane.known[c]) continue;
+        lane.totals[c - 1] += *lane.known[c];
+        if (c == 1) ++lane.known_unigrams;
+      }
     }
-    if (known_unigrams > 0) unigram_counts.emplace(candidate, known_unigrams);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Lane& lane = *lanes[k];
+      const Language candidate = models[first + k].first;
+      for (std::size_t i = 0; i < length_count; ++i) {
+        if (lane.totals[i] < 0.0) sum_maps[i].emplace(candidate, lane.totals[i]);
+      }
+      if (lane.known_unigrams > 0) unigram_counts.emplace(candidate, lane.known_unigrams);
+    }
   }
 }
 

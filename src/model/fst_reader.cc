@@ -239,20 +239,28 @@ struct Nodes {
   }
 
   // Whether the state at `address` is final; *output receives its final
-  // output. Peeks at the last bytes and decodes fully only when the state
-  // stores a final output.
+  // output. Reads the last bytes only and, when the state stores a final
+  // output, that output at the state's lowest bytes (below the transitions),
+  // with the bounds decode() checks.
   bool final_output(std::uint64_t address, std::uint64_t* output) const noexcept {
     *output = 0;
     if (address == kEmptyAddress) return true;
     if (address - kHeaderSize >= end - kHeaderSize) return false;
     const std::uint8_t state = data[address];
     if (state >= kKindOne || (state & kAnyFinalFlag) == 0) return false;
-    const std::uint64_t sizes_at = address - ((state & kLowBitsMask) == 0 ? 2 : 1);
+    std::uint32_t n = state & kLowBitsMask;
+    const std::uint64_t sizes_at = address - (n == 0 ? 2 : 1);
     if (sizes_at < kHeaderSize) return false;
-    if ((data[sizes_at] & 0x0F) == 0) return true;
-    Node node;
-    if (!decode(address, &node)) return false;
-    *output = node.final_output;
+    const unsigned sizes = data[sizes_at];
+    const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
+    if (ow == 0) return true;
+    if (dw > 8 || ow > 8) return false;
+    if (n == 0) n = data[address - 1] == 1 ? 256 : data[address - 1];
+    // Below the sizes byte: [index] inputs deltas outputs, then the final output.
+    const std::uint64_t below =
+        (n > kIndexThreshold ? 256 : 0) + std::uint64_t{n} * (1 + dw + ow) + ow;
+    if (below > sizes_at - kHeaderSize) return false;
+    *output = read_packed_fast(data + sizes_at - below, ow);
     return true;
   }
 };
