@@ -164,8 +164,14 @@ HashMap<Language, double> combine_length_probabilities(
 void normalize_confidence_values(std::vector<ConfidencePair>& values,
                                  const std::vector<SumMap>& sum_maps,
                                  const HashMap<Language, double>& combined) {
+  // The total is added up in language order, not in the map's order, which
+  // differs from map to map: the same text then gets the same bits every time.
+  std::optional<double> by_language[kLanguageCount];
+  for (const auto& [language, value] : combined) by_language[language_value(language)] = value;
   double total = -0.0;
-  for (const auto& [language, value] : combined) total += value;
+  for (const std::optional<double>& value : by_language) {
+    if (value) total += *value;
+  }
   if (total != 0.0) {
     for (const auto& [language, value] : combined) {
       for (ConfidencePair& pair : values) {

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -107,6 +108,29 @@ TEST(ConfidenceValues, TextWithoutWordsGivesZerosInSetOrder) {
   for (const Language language : detector.languages) expected.push_back({language, 0.0});
   for (const char* text : {"", "   \t\n", "123 456", "?!.,;:", "2024-12-12"}) {
     EXPECT_EQ(compute_language_confidence_values(detector, text), expected) << text;
+  }
+}
+
+// The same text gives bit-identical values on every call, although each call
+// makes its maps with new hash keys.
+TEST(ConfidenceValues, RepeatedCallsGiveIdenticalBits) {
+  FixtureModels models;
+  models.add_trained_models();
+  ModelCaches caches(models.openers());
+  const LanguageDetector detector = testing::fixture_detector(
+      caches, {kEn, kDe, Language::kFrench, Language::kSpanish, Language::kItalian});
+  for (const char* text : {"the children were playing in the garden", "die Kinder im Garten",
+                           "les enfants", "los niños jugaban", "i bambini giocavano", "a e i o u"}) {
+    const auto first = compute_language_confidence_values(detector, text);
+    for (int round = 0; round < 100; ++round) {
+      const auto again = compute_language_confidence_values(detector, text);
+      ASSERT_EQ(again.size(), first.size());
+      for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(again[i].language, first[i].language) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(again[i].value),
+                  std::bit_cast<std::uint64_t>(first[i].value)) << text;
+      }
+    }
   }
 }
 
