@@ -179,23 +179,17 @@ class ParallelTest(DetectorTestCase):
         }
 
     def assert_same_results(self, expected, got):
-        # Confidence values are sums in hash order, equal up to their last
-        # bits; values of wordless texts follow the set's order. Compare them
-        # per language, within a relative 1e-12.
+        # Confidence values are the same bits on every call; the order among
+        # the zeros of a wordless text follows the detector's set, so values
+        # are compared per language.
         for key in expected:
             if key == "values":
-                for want, have in zip(expected[key], got[key]):
-                    want_by = {v.language: v.value for v in want}
-                    have_by = {v.language: v.value for v in have}
-                    self.assertEqual(want_by.keys(), have_by.keys())
-                    for language, value in want_by.items():
-                        self.assertAlmostEqual(value, have_by[language],
-                                               delta=1e-12 * max(1.0, abs(value)), msg=language)
                 self.assertEqual(len(expected[key]), len(got[key]))
+                for want, have in zip(expected[key], got[key]):
+                    self.assertEqual({v.language: v.value for v in want},
+                                     {v.language: v.value for v in have})
             elif key == "confidence":
-                self.assertEqual(len(expected[key]), len(got[key]))
-                for want, have in zip(expected[key], got[key]):
-                    self.assertAlmostEqual(want, have, delta=1e-12)
+                self.assertEqual(expected[key], got[key])
             else:
                 self.assertEqual(expected[key], got[key], key)
 
