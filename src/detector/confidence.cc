@@ -219,14 +219,6 @@ char32_t next_char(std::string_view text, std::size_t& pos) noexcept {
   return ch;
 }
 
-void extract_words(std::string_view text, Words& words) {
-  words.prepared = to_lowercase(trim_whitespace(text));
-  words.list.clear();
-  const std::string_view prepared = words.prepared;
-  for (const PatternMatch match : word_regex().matches(prepared)) {
-    words.list.push_back(match.in(prepared));
-  }
-}
 
 void order_confidence_pairs(std::vector<ConfidencePair>& values) {
   std::sort(values.begin(), values.end(), [](const ConfidencePair& a, const ConfidencePair& b) {
@@ -331,6 +323,15 @@ double compute_language_confidence(const LanguageDetector& detector, std::string
     if (pair.language == language) return pair.value;
   }
   return 0.0;
+}
+
+void extract_words(std::string_view text, Words& words) {
+  words.prepared = to_lowercase(trim_whitespace(text));
+  words.list.clear();
+  const std::string_view prepared = words.prepared;
+  for (const PatternMatch match : word_regex().matches(prepared)) {
+    words.list.push_back(match.in(prepared));
+  }
 }
 
 }  // namespace tavelo

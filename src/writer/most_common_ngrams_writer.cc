@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/hash.h"
-#include "detector/internal/pipeline.h"  // extract_words: the words as detection sees them
+#include "detector/words.h"
 #include "file/data_tree.h"
 #include "language/language_script.h"
 #include "ngram/ngram.h"
@@ -77,8 +77,8 @@ WriterResult create_and_write_most_common_ngram_files(
   std::vector<NgramSetItem> items;
   for (Language language : languages) {
     const std::string_view text = test_data_file_text(language, "sentences.txt", source).unwrap();
-    internal::Words words;
-    internal::extract_words(text, words);
+    Words words;
+    extract_words(text, words);
     std::vector<std::string> ngrams = most_common_ngrams_of_words(
         words.list, language, static_cast<std::size_t>(most_common));
     items.push_back({fst_set_from_keys(std::move(ngrams)).bytes(), language});

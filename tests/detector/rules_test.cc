@@ -16,14 +16,14 @@ using testing::FixtureModels;
 // Words as the pipeline makes them: trimmed, lower-cased matches.
 Language vote(const LanguageDetector& detector, std::string_view text,
               const LanguageSet& languages) {
-  internal::Words words;
-  internal::extract_words(text, words);
+  Words words;
+  extract_words(text, words);
   return internal::vote_language_by_scripts(detector, words.list, languages);
 }
 
 LanguageSet narrow(std::string_view text, const LanguageSet& languages) {
-  internal::Words words;
-  internal::extract_words(text, words);
+  Words words;
+  extract_words(text, words);
   return internal::narrow_candidate_languages(words.list, languages);
 }
 
@@ -134,8 +134,8 @@ class NgramSetRuleTest : public ::testing::Test {
   }
 
   Language rule(const LanguageDetector& detector, std::string_view text) {
-    internal::Words words;
-    internal::extract_words(text, words);
+    Words words;
+    extract_words(text, words);
     return internal::detect_language_from_ngram_sets(detector, words);
   }
 

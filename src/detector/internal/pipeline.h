@@ -13,29 +13,9 @@
 
 #include "constant/patterns.h"
 #include "detector/detector.h"
+#include "detector/words.h"
 
 namespace tavelo::internal {
-
-// The words of a text: the text trimmed and lower-cased once, and the matches
-// of the word pattern as views into that copy.
-struct Words {
-  std::string prepared;
-  std::vector<std::string_view> list;
-
-  Words() = default;
-  Words(const Words&) = delete;  // the views point into `prepared`
-  Words& operator=(const Words&) = delete;
-  Words(Words&&) = delete;
-  Words& operator=(Words&&) = delete;
-
-  std::size_t size() const noexcept { return list.size(); }
-  bool empty() const noexcept { return list.empty(); }
-  auto begin() const noexcept { return list.begin(); }
-  auto end() const noexcept { return list.end(); }
-};
-
-// Fills `words` from `text`: trim, lower-case, all matches of the word pattern.
-void extract_words(std::string_view text, Words& words);
 
 // Decodes the UTF-8 character at `pos` and advances `pos` past it. The text
 // must be valid UTF-8 and `pos` below its size.
