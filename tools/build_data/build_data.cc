@@ -1,8 +1,8 @@
 // build_data: trains the built-in data tree from the corpus.
 //
 //   build_data --corpus <dir> --out <dir> [--jobs N] [--train-mb X]
-//              [--test-lines N] [--most-common N] [--tool-id TEXT]
-//              [--languages de,fr,...]
+//              [--test-lines N] [--most-common N] [--unseen-floor LN_P]
+//              [--unseen-max-length N] [--tool-id TEXT] [--languages de,fr,...]
 //
 // <corpus>/<code>/train.txt and heldout.txt are read for each of the 75
 // languages (<code> is the ISO 639-1 folder name); <out> receives
@@ -17,12 +17,24 @@
 // and most common n-grams writers run over the tree just made. Languages are
 // trained in parallel on --jobs threads.
 //
+// Unseen n-grams: scoring adds nothing for an n-gram that a model lacks at
+// every back-off length, so a model trained on little text, which lacks
+// most n-grams, pays less for a foreign text than a large model pays for its
+// own language. With --unseen-floor, each language's ngrams.fst gets, besides
+// what the writer trained, every n-gram of at most --unseen-max-length
+// characters that any model of the same character class holds and it does
+// not, at ln p = the floor: a text's n-gram that is known elsewhere then
+// costs a language that has never seen it. The writer's own models stay in
+// <out>/.build/plain (the unique n-grams writer reads those, since the added
+// entries would make no n-gram unique).
+//
 // Only what changed is rebuilt: each language's inputs (its texts, class,
 // budget and --tool-id) are hashed into <out>/.build/<code>.key; a language
 // whose key and files are in place is kept. The set files are rebuilt when
 // any language was. Identical inputs give byte-identical files.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +42,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -42,6 +56,9 @@
 #include "file/data_source.h"
 #include "file/data_tree.h"
 #include "language/language.h"
+#include "model/fst_reader.h"
+#include "model/training.h"
+#include "ngram/ngram.h"
 #include "writer/internal/random.h"
 #include "writer/language_model_files_writer.h"
 #include "writer/most_common_ngrams_writer.h"
@@ -63,6 +80,8 @@ struct Options {
   std::int32_t most_common = 25;
   std::string tool_id;
   std::vector<std::string> languages;  // empty: all
+  double unseen_floor = 0;  // 0: no entries added
+  std::size_t unseen_max_length = 3;
 };
 
 struct Job {
@@ -187,15 +206,19 @@ void run_or_fail(const std::string& what, Work&& work) {
   if (outcome.result()) fail(what + ": " + outcome.result()->to_string());
 }
 
-const char* const kModelFiles[] = {"ngrams.fst"};
 const char* const kTestFiles[] = {"sentences.txt", "single-words.txt", "word-pairs.txt"};
 
-bool language_files_present(const fs::path& dir) {
-  for (const char* name : kModelFiles) {
-    if (!fs::exists(dir / "models" / name)) return false;
-  }
+// The tree of the writer's own models (see --unseen-floor).
+fs::path plain_tree(const Options& options) { return options.out / ".build" / "plain"; }
+
+fs::path plain_model(const Options& options, const Job& job) {
+  return plain_tree(options) / job.folder / "models" / "ngrams.fst";
+}
+
+bool language_files_present(const Options& options, const Job& job) {
+  if (!fs::exists(plain_model(options, job))) return false;
   for (const char* name : kTestFiles) {
-    if (!fs::exists(dir / "testdata" / name)) return false;
+    if (!fs::exists(options.out / job.folder / "testdata" / name)) return false;
   }
   return true;
 }
@@ -224,12 +247,12 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   }
   const std::string progress = std::to_string(number) + "/" + std::to_string(count) + " " +
                                job.folder;
-  if (language_files_present(dir) && read_small_file(key_path) == key.hex()) {
+  if (language_files_present(options, job) && read_small_file(key_path) == key.hex()) {
     say("keep   ", progress, " (up to date)");
     return false;
   }
   fs::remove(key_path);
-  fs::create_directories(dir / "models");
+  fs::create_directories(plain_model(options, job).parent_path());
   fs::create_directories(dir / "testdata");
 
   const fs::path train_input = options.out / ".build" / (job.folder + ".train.txt");
@@ -238,8 +261,8 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
       " MB  class ", char_class);
   run_or_fail("training " + job.folder, [&] {
     return create_and_write_language_model_files(fs::absolute(train_input),
-                                                 fs::absolute(dir / "models"), job.language,
-                                                 char_class);
+                                                 fs::absolute(plain_model(options, job).parent_path()),
+                                                 job.language, char_class);
   });
   fs::remove(train_input);
 
@@ -257,7 +280,7 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   write_small_file(key_path, key.hex());
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  say("done   ", progress, " ngrams.fst ", fixed(mb(fs::file_size(dir / "models" / "ngrams.fst")), 2),
+  say("done   ", progress, " ngrams.fst ", fixed(mb(fs::file_size(plain_model(options, job))), 2),
       " MB  ", fixed(seconds), " s");
   return true;
 }
@@ -270,6 +293,7 @@ void install_set_files(const Options& options, const std::vector<Job>& jobs,
     const fs::path made = staging / job.folder / name;
     const fs::path target = options.out / job.folder / "models" / name;
     if (fs::exists(made)) {
+      fs::create_directories(target.parent_path());
       fs::rename(made, target);
     } else {
       fs::remove(target);
@@ -281,6 +305,7 @@ void install_set_files(const Options& options, const std::vector<Job>& jobs,
 void build_set_files(const Options& options, const std::vector<Job>& jobs) {
   const fs::path out = fs::absolute(options.out);
   DiskDataSource tree(out);
+  DiskDataSource plain(fs::absolute(plain_tree(options)));
   LanguageSet languages;
   for (const Job& job : jobs) languages.insert(job.language);
 
@@ -288,7 +313,7 @@ void build_set_files(const Options& options, const std::vector<Job>& jobs) {
   fs::remove_all(unique);
   fs::create_directories(unique);
   say("unique n-grams over ", jobs.size(), " models");
-  run_or_fail("unique n-grams", [&] { return create_and_write_unique_ngram_files(tree, unique); });
+  run_or_fail("unique n-grams", [&] { return create_and_write_unique_ngram_files(plain, unique); });
   install_set_files(options, jobs, unique, "unique-ngrams.fst");
 
   const fs::path common = out / ".build" / "mostcommon";
@@ -301,6 +326,64 @@ void build_set_files(const Options& options, const std::vector<Job>& jobs) {
                                                     options.most_common);
   });
   install_set_files(options, jobs, common, "mostcommon-ngrams.fst");
+}
+
+// The keys and values of a model file.
+std::vector<std::pair<std::string, double>> read_model_pairs(const fs::path& path) {
+  const std::string bytes = read_small_file(path);
+  std::optional<fst::Map> map = fst::Map::open(std::string_view(bytes));
+  if (!map) fail("cannot read the model " + path.string());
+  std::vector<std::pair<std::string, double>> pairs;
+  for (auto stream = map->stream(); stream.next();) {
+    pairs.emplace_back(std::string(stream.key()), std::bit_cast<double>(stream.value()));
+  }
+  return pairs;
+}
+
+// Writes every language's models/ngrams.fst from its plain model, with the
+// unseen n-gram entries when --unseen-floor is set (see the top).
+void write_final_models(const Options& options, const std::vector<Job>& jobs) {
+  // Per character class, the short n-grams that some model of the class holds.
+  std::map<std::string, std::vector<std::string>> known;
+  if (options.unseen_floor < 0) {
+    std::map<std::string, std::set<std::string>> sets;
+    for (const Job& job : jobs) {
+      std::set<std::string>& keys = sets[data_plan::language_char_class(job.language)];
+      for (auto& [key, value] : read_model_pairs(plain_model(options, job))) {
+        if (count_chars(key) <= options.unseen_max_length) keys.insert(std::move(key));
+      }
+    }
+    for (auto& [char_class, keys] : sets) known[char_class].assign(keys.begin(), keys.end());
+    say("unseen n-grams: ", known.size(), " character classes, ln p ",
+        fixed(options.unseen_floor, 2), " up to ", options.unseen_max_length, " characters");
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, jobs.size()); ++t) {
+    threads.emplace_back([&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+        const Job& job = jobs[i];
+        const fs::path target = options.out / job.folder / "models" / "ngrams.fst";
+        fs::create_directories(target.parent_path());
+        const auto found = known.find(data_plan::language_char_class(job.language));
+        if (found == known.end()) {
+          fs::copy_file(plain_model(options, job), target, fs::copy_options::overwrite_existing);
+          continue;
+        }
+        std::vector<std::pair<std::string, double>> pairs =
+            read_model_pairs(plain_model(options, job));
+        HashSet<std::string> own;
+        for (const auto& pair : pairs) own.insert(pair.first);
+        for (const std::string& key : found->second) {
+          if (!own.contains(key)) pairs.emplace_back(key, options.unseen_floor);
+        }
+        const OwnedFstMap map = fst_map_from_pairs(std::move(pairs));
+        write_small_file(target, std::string_view(reinterpret_cast<const char*>(map.bytes().data()),
+                                                  map.bytes().size()));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
 }
 
 Options parse_options(int argc, char** argv) {
@@ -323,6 +406,10 @@ Options parse_options(int argc, char** argv) {
       options.test_lines = static_cast<std::uint32_t>(std::stoul(value()));
     } else if (arg == "--most-common") {
       options.most_common = static_cast<std::int32_t>(std::stol(value()));
+    } else if (arg == "--unseen-floor") {
+      options.unseen_floor = std::stod(value());
+    } else if (arg == "--unseen-max-length") {
+      options.unseen_max_length = std::stoul(value());
     } else if (arg == "--tool-id") {
       options.tool_id = value();
     } else if (arg == "--languages") {
@@ -336,7 +423,8 @@ Options parse_options(int argc, char** argv) {
   }
   if (options.corpus.empty() || options.out.empty()) {
     fail("usage: build_data --corpus <dir> --out <dir> [--jobs N] [--train-mb X] "
-         "[--test-lines N] [--most-common N] [--tool-id TEXT] [--languages a,b]");
+         "[--test-lines N] [--most-common N] [--unseen-floor LN_P] [--unseen-max-length N] "
+         "[--tool-id TEXT] [--languages a,b]");
   }
   if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
   return options;
@@ -378,15 +466,20 @@ int run(int argc, char** argv) {
 
   bool sets_present = true;
   for (const Job& job : jobs) {
-    if (!fs::exists(options.out / job.folder / "models" / "mostcommon-ngrams.fst")) {
+    if (!fs::exists(options.out / job.folder / "models" / "mostcommon-ngrams.fst") ||
+        !fs::exists(options.out / job.folder / "models" / "ngrams.fst")) {
       sets_present = false;
     }
   }
-  if (changed || !sets_present) build_set_files(options, jobs);
+  if (changed || !sets_present) {
+    build_set_files(options, jobs);
+    write_final_models(options, jobs);
+  }
 
   std::uint64_t total = 0;
   for (const auto& entry : fs::recursive_directory_iterator(options.out)) {
-    if (entry.is_regular_file() && entry.path().parent_path().filename() != ".build") {
+    if (entry.is_regular_file() &&
+        *fs::relative(entry.path(), options.out).begin() != ".build") {
       total += entry.file_size();
     }
   }

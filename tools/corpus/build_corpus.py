@@ -90,10 +90,10 @@ def latin_word_counts(root, packages, lang, frequent):
     return total, counts
 
 
-def english_marks(root, packages, languages, pool):
+def english_marks(english_counts, root, packages, languages, pool):
     """Per Latin-script language other than English, the words that mark its
     English lines (see clean.english_marked_words)."""
-    frequent = clean.frequent_english(english_word_counts(root, packages))
+    frequent = clean.frequent_english(english_counts)
     latin = [lang for lang in languages if lang != "en" and SCRIPT[lang] == "Latin"]
     futures = {lang: pool.submit(latin_word_counts, root, packages, lang, set(frequent)) for lang in latin}
     stats = {lang: futures[lang].result() for lang in latin}
@@ -110,16 +110,22 @@ def english_marks(root, packages, languages, pool):
     return marks
 
 
-def assemble_language(root, packages, lang, marked):
-    """Drops English lines (those mostly made of marked words), de-duplicates
-    and splits one language; stores the result in the work folder and returns
-    the keys of all its lines."""
+def assemble_language(root, packages, lang, marked, english_counts):
+    """Drops English lines (those mostly made of marked words, then those whose
+    words are far likelier English: given the English word counts for a
+    Latin-script language other than English), de-duplicates and splits one
+    language; stores the result in the work folder and returns the keys of all
+    its lines."""
     docs = []
     for p, path in _language_files(root, packages, lang):
         for doc, lines in extract.read_documents(path):
             docs.append((p.name, doc, lines))
     if marked:
         docs = [(s, d, [l for l in lines if not clean.mostly_marked(l, marked)]) for s, d, lines in docs]
+    if english_counts:
+        likelihood = clean.EnglishLikelihood(
+            english_counts, clean.word_counts(l for _s, _d, lines in docs for l in lines))
+        docs = [(s, d, [l for l in lines if not likelihood.is_english(l)]) for s, d, lines in docs]
     train, heldout = split.assemble(docs)
     work = os.path.join(root, "work")
     os.makedirs(work, exist_ok=True)
@@ -253,9 +259,11 @@ def main(argv=None):
                       if name.endswith(".txt") and not name.startswith("_")})
     keys = {}
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        marks = english_marks(root, packages, present, pool)
+        english_counts = english_word_counts(root, packages)
+        marks = english_marks(english_counts, root, packages, present, pool)
         log(f"[assemble] English marker words measured, {time.monotonic() - started:.0f} s")
-        futures = {pool.submit(assemble_language, root, packages, lang, marks.get(lang, set())): lang
+        futures = {pool.submit(assemble_language, root, packages, lang, marks.get(lang, set()),
+                               english_counts if lang in marks else None): lang
                    for lang in present}
         special = {}
         for name in (extract.ENGLISH_SOURCES, extract.RESERVED):

@@ -3,6 +3,7 @@ lines in the wrong script or in English dropped. Everything here works on one
 text of a known language and is deterministic."""
 
 import html
+import math
 import re
 import unicodedata
 
@@ -295,3 +296,38 @@ def mostly_marked(line, marked):
     if len(words) == 1:
         return hits == 1
     return hits >= 2 and hits * 10 >= len(words) * 4
+
+
+# --- English lines, by the likelihood of their words -----------------------------
+
+ENGLISH_LLR_ALPHA = 0.5     # added to every count, so unseen words have a small share
+ENGLISH_LLR_MIN = 3.0       # a line is English when its words are e^3 = 20 times likelier there
+ENGLISH_LLR_MIN_MEAN = 0.5  # ... and each word on average e^0.5 times likelier
+
+
+class EnglishLikelihood:
+    """Tells English lines in another Latin-script language's text by comparing
+    how likely their words are under the English corpus's word frequencies and
+    under the language's own (English lines among them are few, so its own
+    frequencies stay its own). Catches what the marker words miss: long
+    untranslated paragraphs of documentation with a native word or two, such
+    as a translated cross-reference, inside."""
+
+    def __init__(self, english_counts, own_counts):
+        self.english = english_counts
+        self.own = own_counts
+        vocabulary = len(english_counts.keys() | own_counts.keys())
+        a = ENGLISH_LLR_ALPHA
+        self.english_log_total = math.log(sum(english_counts.values()) + a * vocabulary)
+        self.own_log_total = math.log(sum(own_counts.values()) + a * vocabulary)
+
+    def is_english(self, line):
+        words = [w.lower() for w in _WORD.findall(line)]
+        if len(words) < 2:
+            return False
+        a = ENGLISH_LLR_ALPHA
+        ratio = 0.0
+        for word in words:
+            ratio += (math.log(self.english.get(word, 0) + a) - self.english_log_total
+                      - math.log(self.own.get(word, 0) + a) + self.own_log_total)
+        return ratio > ENGLISH_LLR_MIN and ratio > ENGLISH_LLR_MIN_MEAN * len(words)

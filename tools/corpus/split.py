@@ -5,6 +5,11 @@ import hashlib
 
 HELDOUT_SHARE = 0.10      # target share of lines in held-out documents
 HELDOUT_SINGLE_MAX = 0.30  # a single document may be held out up to this share
+# Sources of names rather than text: the names of countries, languages and
+# scripts. Test text should be text of the language, and a name such as
+# "Tristan da Cunha" is no more Irish than English, so these sources train
+# only, unless a language has nothing else to hold out.
+NAME_SOURCES = frozenset({"iso-codes", "cldr-localenames-full"})
 
 
 def line_key(line):
@@ -21,7 +26,8 @@ def choose_heldout(docs):
     """Picks the held-out documents of a language: [(source, doc, line_count)]
     -> set of doc names. Only a document holding at most half of its source's
     lines may be held out, so no source (a package's only catalog of the
-    language, say) leaves training whole. Such documents are taken in a fixed
+    language, say) leaves training whole; documents of NAME_SOURCES only when
+    no other document may. Such documents are taken in a fixed
     pseudo-random order while they fit in 10 % of the lines; when none fits,
     the smallest of them is held out if it holds at most 30 % of the lines."""
     total = sum(n for _, _, n in docs)
@@ -30,7 +36,11 @@ def choose_heldout(docs):
     per_source = {}
     for source, _, n in docs:
         per_source[source] = per_source.get(source, 0) + n
-    eligible = [(doc, n) for source, doc, n in docs if n and 2 * n <= per_source[source]]
+    eligible = [(doc, n, source in NAME_SOURCES) for source, doc, n in docs
+                if n and 2 * n <= per_source[source]]
+    if any(not names for _, _, names in eligible):
+        eligible = [(doc, n, names) for doc, n, names in eligible if not names]
+    eligible = [(doc, n) for doc, n, _ in eligible]
     chosen, held = set(), 0
     for doc, n in sorted(eligible, key=lambda d: doc_order(d[0])):
         if held + n <= HELDOUT_SHARE * total:

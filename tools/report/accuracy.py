@@ -129,18 +129,23 @@ def write_report(path, results, languages, data, corpus, plot_name):
                  "texts: Bosnian and Croatian, Bokmal, Nynorsk and Danish, Indonesian and "
                  "Malay, Czech and Slovak, Macedonian, Bulgarian and Serbian, Zulu and "
                  "Xhosa, Sotho and Tswana. Languages built from little text (see the "
-                 "README) have small models, and a small model misses most n-grams of a "
-                 "text at no cost in the score, so it takes texts of other languages: "
-                 "Shona, trained on fewer than a hundred lines, takes the most. And much "
-                 "of the corpus is user-interface text, so single words and short lines "
-                 "are often names and labels shared by many languages.")
+                 "README) have small models that still take texts of other languages: "
+                 "a small model backs off to short n-grams where a large one finds long "
+                 "ones, and back-off costs nothing extra in the score. Every model also "
+                 "holds the n-grams of up to three characters that other models of its "
+                 "script know and it does not, at ln p = -10, so that an n-gram it has "
+                 "never seen costs it something; this raised the means by 1 to 2 points. "
+                 "And much of the corpus is user-interface text, so single words and "
+                 "short lines are often labels shared by many languages.")
     lines.append("")
     lines.append(f"![accuracy per language]({plot_name})")
     lines.append("")
     lines.append("## How it is measured")
     lines.append("")
     lines.append("Each language's test data (data/<code>/testdata) is cut by the test-data "
-                 "writer from held-out documents of the corpus that the models never saw: "
+                 "writer from held-out documents of the corpus that the models never saw "
+                 "(never from lists of country, language and script names while a "
+                 "language has other documents to hold out): "
                  "at most 1000 sentences, 1000 single words of at least five letters and "
                  "1000 word pairs. Every line is detected by one detector over all 75 "
                  "languages (`LanguageDetectorBuilder.from_all_languages()`, then again "
