@@ -4,12 +4,14 @@ of only the language whose text changed."""
 
 import filecmp
 import os
+import re
 import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
 TOOL = os.environ.get("TAVELO_BUILD_DATA", "")
+EVALUATE = os.environ.get("TAVELO_EVALUATE", "")
 
 ENGLISH = [
     "The quick brown fox jumps over the lazy dog.",
@@ -102,6 +104,43 @@ class BuildDataTest(unittest.TestCase):
 
         # Another tool or setting retrains everything.
         self.assertNotIn("keep", self.build(out, "--tool-id", "other"))
+
+    def scores(self, out, text, n=1):
+        """evaluate --explain: per language, the sum of ln p over the n-grams of
+        length n of `text` and how many were found at each back-off step."""
+        result = subprocess.run([EVALUATE, "--data", str(out), "--explain", text,
+                                 "--languages", "en,de"], capture_output=True, text=True, check=True)
+        scores = {}
+        for line in result.stdout.splitlines():
+            parts = dict((int(k), (v, steps)) for k, v, steps in
+                         re.findall(r"n(\d)\s+(\S+) \[([^\]]*)\]", line))
+            scores[line.split()[0]] = parts[n] if n in parts else None
+        return scores
+
+    @unittest.skipUnless(EVALUATE and os.path.exists(EVALUATE), "TAVELO_EVALUATE names no evaluate binary")
+    def test_unseen_ngrams_cost_the_floor(self):
+        plain, floored = self.root / "plain", self.root / "floored"
+        self.build(plain)
+        self.build(floored, "--unseen-floor", "-10", "--unseen-max-length", "2")
+        # English never saw "ü"; with the floor it pays ln p = -10 for it, not nothing.
+        self.assertEqual(self.scores(plain, "ü")["en"], ("0.00", "0 1"))
+        self.assertEqual(self.scores(floored, "ü")["en"], ("-10.00", "1 0"))
+        self.assertEqual(self.scores(plain, "ü")["de"], self.scores(floored, "ü")["de"])
+        # Unique n-grams come from the trained models alone, and models without
+        # the floor are the writer's own.
+        for code in ["en", "de"]:
+            self.assertEqual((plain / code / "models" / "unique-ngrams.fst").read_bytes(),
+                             (floored / code / "models" / "unique-ngrams.fst").read_bytes())
+            self.assertEqual((plain / code / "models" / "ngrams.fst").read_bytes(),
+                             (plain / ".build" / "plain" / code / "models" / "ngrams.fst").read_bytes())
+        # Only lengths up to the maximum are added: "üb" (2) is, "übe" (3) is not
+        # and backs off to "üb".
+        self.assertEqual(self.scores(floored, "üb", 2)["en"], ("-10.00", "1 0 0"))
+        self.assertEqual(self.scores(floored, "übe", 3)["en"], ("-10.00", "0 1 0 0"))
+        # Changing the setting alone redoes the final models.
+        self.build(plain, "--unseen-floor", "-10", "--unseen-max-length", "2")
+        self.assertEqual((plain / "en" / "models" / "ngrams.fst").read_bytes(),
+                         (floored / "en" / "models" / "ngrams.fst").read_bytes())
 
     def test_missing_corpus_fails_naming_the_language(self):
         (self.corpus / "de" / "heldout.txt").unlink()

@@ -199,6 +199,26 @@ class CleaningTest(unittest.TestCase):
         self.assertTrue(clean.mostly_marked("Democratic Republic of the Congo", marked))
         self.assertFalse(clean.mostly_marked("Zvitsuwa zveCook", marked))
 
+    def test_english_paragraphs_found_by_word_likelihood(self):
+        english = clean.word_counts(
+            ["if you want to connect by the network you can use the tunnel",
+             "see the section about the configuration of the server"] * 40)
+        croatian = ["ako se želite spojiti preko mreže", "pogledajte odjeljak o konfiguraciji",
+                    "mreža i poslužitelj su spremni", "network manager"] * 300
+        own = clean.word_counts(croatian + ["If you want to use the tunnel see Odjeljak 9.2"])
+        likelihood = clean.EnglishLikelihood(english, own)
+        cases = [
+            # An untranslated paragraph with one translated cross-reference in it.
+            ("If you want to connect by the network, see Odjeljak 9.2 about the server.", True),
+            ("Ako se želite spojiti preko mreže, pogledajte odjeljak 9.2.", False),
+            ("Network Manager", False),        # a name the language uses itself
+            ("the", False),                    # one word proves nothing
+            ("mreža the poslužitelj", False),   # a stray word does not make a line English
+        ]
+        for line, expected in cases:
+            with self.subTest(line):
+                self.assertEqual(likelihood.is_english(line), expected)
+
     def test_code_numbers_and_tiny_lines_are_dropped(self):
         for line in ["if (a == b) { x = y; } else { z = w; }", "12345 678 90 ab", "ab", "",
                      "RemainAfterExit", "app.menu.open", "max_size"]:
@@ -380,6 +400,20 @@ class SplitTest(unittest.TestCase):
             ([("s", "big", 90), ("s", "small", 20)], {"small"}),       # the smallest, as none fits 10 %
             ([("s", "a", 50), ("s", "b", 50)], set()),                 # each over 30 %
             ([("p", "only", 10), ("q", "q1", 15), ("q", "q2", 200)], {"q1"}),  # a source's only document stays
+        ]
+        for docs, expected in cases:
+            with self.subTest(docs=docs):
+                self.assertEqual(split.choose_heldout(docs), expected)
+
+    def test_names_are_held_out_only_when_nothing_else_can_be(self):
+        cases = [
+            # Country and language names train while running text can be held out.
+            ([("iso-codes", "iso_3166", 5), ("iso-codes", "iso_639", 5), ("app", "a", 40),
+              ("app", "b", 40), ("app", "c", 5)], {"c"}),
+            ([("cldr-localenames-full", "territories", 10), ("cldr-localenames-full", "languages", 30),
+              ("help", "h1", 50), ("help", "h2", 8), ("help", "h3", 60)], {"h2"}),
+            # A language with names alone still gets test text.
+            ([("iso-codes", "iso_3166", 5), ("iso-codes", "iso_639", 40)], {"iso_3166"}),
         ]
         for docs, expected in cases:
             with self.subTest(docs=docs):

@@ -464,16 +464,23 @@ int run(int argc, char** argv) {
   }
   for (std::thread& thread : threads) thread.join();
 
-  bool sets_present = true;
+  // The set files and final models depend on every language and on the
+  // unseen n-gram settings, recorded in <out>/.build/final.key.
+  const fs::path final_key_path = options.out / ".build" / "final.key";
+  const std::string final_key = "unseen " + fixed(options.unseen_floor, 6) + " " +
+                                std::to_string(options.unseen_max_length);
+  bool final_present = read_small_file(final_key_path) == final_key;
   for (const Job& job : jobs) {
     if (!fs::exists(options.out / job.folder / "models" / "mostcommon-ngrams.fst") ||
         !fs::exists(options.out / job.folder / "models" / "ngrams.fst")) {
-      sets_present = false;
+      final_present = false;
     }
   }
-  if (changed || !sets_present) {
+  if (changed || !final_present) {
+    fs::remove(final_key_path);
     build_set_files(options, jobs);
     write_final_models(options, jobs);
+    write_small_file(final_key_path, final_key);
   }
 
   std::uint64_t total = 0;
