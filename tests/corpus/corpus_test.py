@@ -412,6 +412,12 @@ class SplitTest(unittest.TestCase):
               ("app", "b", 40), ("app", "c", 5)], {"c"}),
             ([("cldr-localenames-full", "territories", 10), ("cldr-localenames-full", "languages", 30),
               ("help", "h1", 50), ("help", "h2", 8), ("help", "h3", 60)], {"h2"}),
+            # Name catalogs that applications carry count as names too.
+            ([("calibre", "locales.zip!ms/iso639.mo", 5), ("calibre", "locales.zip!ms/messages.mo", 60),
+              ("firefox", "x.xpi!localization/ms/toolkit/intl/regionNames.ftl", 5),
+              ("firefox", "x.xpi!localization/ms/browser/menubar.ftl", 5),
+              ("firefox", "x.xpi!localization/ms/browser/tabs.ftl", 60)],
+             {"x.xpi!localization/ms/browser/menubar.ftl"}),
             # A language with names alone still gets test text.
             ([("iso-codes", "iso_3166", 5), ("iso-codes", "iso_639", 40)], {"iso_3166"}),
         ]

@@ -2,14 +2,23 @@
 documents, and the removal of lines that more than one language shares."""
 
 import hashlib
+import re
 
 HELDOUT_SHARE = 0.10      # target share of lines in held-out documents
 HELDOUT_SINGLE_MAX = 0.30  # a single document may be held out up to this share
-# Sources of names rather than text: the names of countries, languages and
-# scripts. Test text should be text of the language, and a name such as
-# "Tristan da Cunha" is no more Irish than English, so these sources train
+# Names rather than text: the names of countries, languages, scripts and
+# currencies, whole sources of them and the catalogs of them that
+# applications carry. Test text should be text of the language, and a name
+# such as "Tristan da Cunha" is no more Irish than English, so these train
 # only, unless a language has nothing else to hold out.
 NAME_SOURCES = frozenset({"iso-codes", "cldr-localenames-full"})
+_NAME_DOCUMENT = re.compile(r"iso_?639|iso_?3166|iso_?15924|iso_?4217|languagenames|regionnames",
+                            re.IGNORECASE)
+
+
+def is_names_document(source, doc):
+    """True for a document that lists names (see NAME_SOURCES)."""
+    return source in NAME_SOURCES or bool(_NAME_DOCUMENT.search(doc.rsplit("/", 1)[-1]))
 
 
 def line_key(line):
@@ -26,8 +35,8 @@ def choose_heldout(docs):
     """Picks the held-out documents of a language: [(source, doc, line_count)]
     -> set of doc names. Only a document holding at most half of its source's
     lines may be held out, so no source (a package's only catalog of the
-    language, say) leaves training whole; documents of NAME_SOURCES only when
-    no other document may. Such documents are taken in a fixed
+    language, say) leaves training whole; documents of names
+    (is_names_document) only when no other document may. Such documents are taken in a fixed
     pseudo-random order while they fit in 10 % of the lines; when none fits,
     the smallest of them is held out if it holds at most 30 % of the lines."""
     total = sum(n for _, _, n in docs)
@@ -36,7 +45,7 @@ def choose_heldout(docs):
     per_source = {}
     for source, _, n in docs:
         per_source[source] = per_source.get(source, 0) + n
-    eligible = [(doc, n, source in NAME_SOURCES) for source, doc, n in docs
+    eligible = [(doc, n, is_names_document(source, doc)) for source, doc, n in docs
                 if n and 2 * n <= per_source[source]]
     if any(not names for _, _, names in eligible):
         eligible = [(doc, n, names) for doc, n, names in eligible if not names]
