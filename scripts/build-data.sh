@@ -23,7 +23,7 @@ export TAVELO_CORPUS_CACHE="${TAVELO_CORPUS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cach
 jobs="${TAVELO_DATA_JOBS:-$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 4)}"
 corpus="$TAVELO_CORPUS_CACHE/corpus"
 # The training settings; changing one retrains every language.
-settings="--test-lines 1000 --most-common 25 --unseen-floor -10 --unseen-max-length 3"
+settings="--test-lines 1000 --most-common 25 --unseen-floor -10 --unseen-max-length 4"
 started=$(date +%s)
 
 hash_files() { cat "$@" | sha256sum | cut -c1-64; }

@@ -132,9 +132,9 @@ def write_report(path, results, languages, data, corpus, plot_name):
                  "README) have small models that still take texts of other languages: "
                  "a small model backs off to short n-grams where a large one finds long "
                  "ones, and back-off costs nothing extra in the score. Every model also "
-                 "holds the n-grams of up to three characters that other models of its "
+                 "holds the n-grams of up to four characters that other models of its "
                  "script know and it does not, at ln p = -10, so that an n-gram it has "
-                 "never seen costs it something; this raised the means by 1 to 2 points. "
+                 "never seen costs it something; this raised the means by 1 to 4 points. "
                  "And much of the corpus is user-interface text, so single words and "
                  "short lines are often labels shared by many languages.")
     lines.append("")
