@@ -48,6 +48,14 @@ std::vector<std::string> lines_of(const FileText& file) {
   return lines;
 }
 
+// The language whose data folder is `folder` ("de"), kNoLanguage for none.
+Language language_of_folder(std::string_view folder) {
+  for (int i = 0; i < kLanguageCount; ++i) {
+    if (language_data_folder(language_at(i)) == folder) return language_at(i);
+  }
+  return kNoLanguage;
+}
+
 // Scores `text` as high-accuracy detection does for texts under 120
 // characters, printing the parts of each language's score.
 void explain(const std::string& text, const std::vector<std::string>& codes) {
@@ -55,11 +63,7 @@ void explain(const std::string& text, const std::vector<std::string>& codes) {
   extract_words(text, words);
   ModelCaches& caches = model_caches();
   for (const std::string& code : codes) {
-    Language language = kNoLanguage;
-    for (int i = 0; i < kLanguageCount; ++i) {
-      if (language_data_folder(language_at(i)) == code) language = language_at(i);
-    }
-    if (language == kNoLanguage) continue;
+    const Language language = language_of_folder(code);
     double total = 0;
     std::size_t unigrams = 0;
     std::printf("%-3s", code.c_str());
@@ -117,6 +121,25 @@ int run(int argc, char** argv) {
   if (data.empty()) {
     std::fprintf(stderr, "evaluate: --data is required\n");
     return 2;
+  }
+  // A tree without models would measure 0 % everywhere: refuse it instead.
+  bool any_model = false;
+  for (int i = 0; i < kLanguageCount; ++i) {
+    std::error_code error;
+    if (fs::exists(data / std::string(language_data_folder(language_at(i))) / "models" / "ngrams.fst",
+                   error)) {
+      any_model = true;
+    }
+  }
+  if (!any_model) {
+    std::fprintf(stderr, "evaluate: no language models under %s\n", data.string().c_str());
+    return 1;
+  }
+  for (const std::string& code : only) {
+    if (language_of_folder(code) == kNoLanguage) {
+      std::fprintf(stderr, "evaluate: unknown language folder '%s'\n", code.c_str());
+      return 2;
+    }
   }
   DiskDataSource tree(fs::absolute(data));
   set_data_source(&tree);
