@@ -74,15 +74,22 @@ std::unique_ptr<CharClassPattern> CharClassPattern::compile(std::string source,
 
 std::unique_ptr<CharClassPattern> CharClassPattern::whole(std::string_view char_class,
                                                           std::string* error) {
-  const std::string inner = "[" + std::string(char_class) + "]+";
+  // Built by appending: GCC 12 at -O3 warns (falsely) about overlapping
+  // copies in `"literal" + std::string`.
+  std::string source = "^[";
+  source.append(char_class).append("]+");
   // ICU's `$` also matches before a final line terminator; `\z` is the end
   // of the text only, which is what "^[c]+$" means here.
-  return compile("^" + inner + "$", "^" + inner + "\\z", error);
+  std::string icu_source = source;
+  source += '$';
+  icu_source += "\\z";
+  return compile(std::move(source), icu_source, error);
 }
 
 std::unique_ptr<CharClassPattern> CharClassPattern::run_of_at_least(
     std::string_view char_class, unsigned min_run, std::string* error) {
-  std::string source = "[" + std::string(char_class) + "]{" + std::to_string(min_run) + ",}";
+  std::string source = "[";
+  source.append(char_class).append("]{").append(std::to_string(min_run)).append(",}");
   const std::string icu_source = source;
   return compile(std::move(source), icu_source, error);
 }

@@ -15,7 +15,8 @@ constexpr std::string_view kMixed = "Größe und size";  // 16 bytes, 14 charact
 std::string ranges(const std::vector<DetectionResult>& sections) {
   std::string out;
   for (const DetectionResult& s : sections) {
-    out += "[" + std::to_string(s.start_index) + "," + std::to_string(s.end_index) + ")";
+    out.append("[").append(std::to_string(s.start_index)).append(",");
+    out.append(std::to_string(s.end_index)).append(")");
   }
   return out;
 }

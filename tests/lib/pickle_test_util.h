@@ -100,7 +100,7 @@ inline std::string dump(const PickleTree& tree, PickleRef ref) {
     case PickleKind::kStr:
       return quoted(tree.text(ref));
     case PickleKind::kBytes:
-      return "b" + quoted(tree.text(ref));
+      return std::string("b").append(quoted(tree.text(ref)));
     case PickleKind::kList:
       return join("[", "]", "");
     case PickleKind::kTuple:

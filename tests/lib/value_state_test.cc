@@ -219,8 +219,12 @@ std::string read_result(std::string_view state) {
 
 TEST(ValueState, ReadsDetectionResultForms) {
   const std::string fields = R"(Vend_index\nK\x05Vword_count\nK\x01Vlanguage\nVEnglish\n)";
-  const auto dict = [&](const char* start) {
-    return "(" + std::string(R"(Vstart_index\n)") + start + fields + "d.";
+  // A dict of the items `head` then `fields` ("(" opens it, "d." closes it).
+  const auto dict_of = [&](std::string_view head) {
+    return std::string("(").append(head).append(fields).append("d.");
+  };
+  const auto dict = [&](std::string_view start) {
+    return dict_of(std::string(R"(Vstart_index\n)").append(start));
   };
   const std::vector<std::pair<std::string, std::string>> cases = {
       {dict(R"(K\x00)"), "0 5 1 English"},
@@ -230,9 +234,9 @@ TEST(ValueState, ReadsDetectionResultForms) {
       {dict(R"(F3.0\n)"), "fail"},
       {dict(R"(\x88)"), "fail"},
       {dict("N"), "fail"},
-      {"(" + std::string(R"(Vtext\nVabc\nVstart_index\nK\x00)") + fields + "d.", "0 5 1 English"},
-      {"(" + std::string(R"(VStart_Index\nK\x00)") + fields + "d.", "fail"},
-      {"(" + std::string(R"(Vstart_index\nK\x00Vend_index\nK\x05)") + fields + "d.", "fail"},
+      {dict_of(R"(Vtext\nVabc\nVstart_index\nK\x00)"), "0 5 1 English"},
+      {dict_of(R"(VStart_Index\nK\x00)"), "fail"},
+      {dict_of(R"(Vstart_index\nK\x00Vend_index\nK\x05)"), "fail"},
       {R"((K\x02K\x07K\x03VGerman\nK\x09l.)", "2 7 3 German"},
       {R"((K\x02K\x07K\x03t.)", "fail"},
       {R"((K\x02K\x07\x88VGerman\nt.)", "fail"},

@@ -30,8 +30,9 @@
 //
 // Only what changed is rebuilt: each language's inputs (its texts, class,
 // budget and --tool-id) are hashed into <out>/.build/<code>.key; a language
-// whose key and files are in place is kept. The set files are rebuilt when
-// any language was. Identical inputs give byte-identical files.
+// whose key and files are in place is kept. The set files and the final
+// models are rebuilt when any language was or the unseen n-gram settings
+// changed (<out>/.build/final.key). Identical inputs give byte-identical files.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -259,9 +260,9 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   const std::uint64_t train_used = write_training_selection(train, train_input, budget);
   say("train  ", progress, " ", fixed(mb(train_used)), " of ", fixed(mb(job.train_bytes)),
       " MB  class ", char_class);
+  const fs::path plain_models = fs::absolute(plain_model(options, job).parent_path());
   run_or_fail("training " + job.folder, [&] {
-    return create_and_write_language_model_files(fs::absolute(train_input),
-                                                 fs::absolute(plain_model(options, job).parent_path()),
+    return create_and_write_language_model_files(fs::absolute(train_input), plain_models,
                                                  job.language, char_class);
   });
   fs::remove(train_input);

@@ -9,9 +9,10 @@
 // <dir>. Prints the mean accuracy per kind over the languages that have lines
 // (the figure docs/data.md reports), the languages below 80 % on sentences
 // and, with --verbose, each language's three figures and where its lines went.
-// --wrong prints every line detected as another language. --explain shows how the models of the given languages score one text: per
-// n-gram length the summed ln p and how many n-grams were found at each
-// back-off depth, then the unigram count that divides the total.
+// --wrong prints every line detected as another language. --explain shows how
+// the models of the given languages score one text: per n-gram length the
+// summed ln p and how many n-grams were found at each back-off step, then the
+// unigram count that divides the total.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -125,9 +126,10 @@ int run(int argc, char** argv) {
   // A tree without models would measure 0 % everywhere: refuse it instead.
   bool any_model = false;
   for (int i = 0; i < kLanguageCount; ++i) {
+    const fs::path model =
+        data / std::string(language_data_folder(language_at(i))) / "models" / "ngrams.fst";
     std::error_code error;
-    if (fs::exists(data / std::string(language_data_folder(language_at(i))) / "models" / "ngrams.fst",
-                   error)) {
+    if (fs::exists(model, error)) {
       any_model = true;
     }
   }
