@@ -199,6 +199,20 @@ void write_test_selection(const fs::path& input, const fs::path& output) {
   if (!out.flush()) fail("cannot write " + output.string());
 }
 
+// Calls work(i) for every i in [0, count) on up to `threads` threads, each
+// thread taking the next index not yet taken.
+template <class Work>
+void for_each_index_in_parallel(std::size_t count, unsigned threads, Work work) {
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < std::min<std::size_t>(threads, count); ++t) {
+    pool.emplace_back([&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
+    });
+  }
+  for (std::thread& thread : pool) thread.join();
+}
+
 // Runs one writer work, ending the program on a stop or an error.
 template <class Work>
 void run_or_fail(const std::string& what, Work&& work) {
@@ -344,47 +358,41 @@ std::vector<std::pair<std::string, double>> read_model_pairs(const fs::path& pat
 // Writes every language's models/ngrams.fst from its plain model, with the
 // unseen n-gram entries when --unseen-floor is set (see the top).
 void write_final_models(const Options& options, const std::vector<Job>& jobs) {
-  // Per character class, the short n-grams that some model of the class holds.
-  std::map<std::string, std::vector<std::string>> known;
+  // Per character class, the short n-grams that some model of the class
+  // holds, in byte order.
+  std::map<std::string, std::set<std::string>> known;
   if (options.unseen_floor < 0) {
-    std::map<std::string, std::set<std::string>> sets;
     for (const Job& job : jobs) {
-      std::set<std::string>& keys = sets[data_plan::language_char_class(job.language)];
+      std::set<std::string>& keys = known[data_plan::language_char_class(job.language)];
       for (auto& [key, value] : read_model_pairs(plain_model(options, job))) {
         if (count_chars(key) <= options.unseen_max_length) keys.insert(std::move(key));
       }
     }
-    for (auto& [char_class, keys] : sets) known[char_class].assign(keys.begin(), keys.end());
     say("unseen n-grams: ", known.size(), " character classes, ln p ",
         fixed(options.unseen_floor, 2), " up to ", options.unseen_max_length, " characters");
   }
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, jobs.size()); ++t) {
-    threads.emplace_back([&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-        const Job& job = jobs[i];
-        const fs::path target = options.out / job.folder / "models" / "ngrams.fst";
-        fs::create_directories(target.parent_path());
-        const auto found = known.find(data_plan::language_char_class(job.language));
-        if (found == known.end()) {
-          fs::copy_file(plain_model(options, job), target, fs::copy_options::overwrite_existing);
-          continue;
-        }
-        std::vector<std::pair<std::string, double>> pairs =
-            read_model_pairs(plain_model(options, job));
-        HashSet<std::string> own;
-        for (const auto& pair : pairs) own.insert(pair.first);
-        for (const std::string& key : found->second) {
-          if (!own.contains(key)) pairs.emplace_back(key, options.unseen_floor);
-        }
-        const OwnedFstMap map = fst_map_from_pairs(std::move(pairs));
-        write_small_file(target, std::string_view(reinterpret_cast<const char*>(map.bytes().data()),
-                                                  map.bytes().size()));
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  for_each_index_in_parallel(jobs.size(), options.jobs, [&](std::size_t i) {
+    const Job& job = jobs[i];
+    const fs::path target = options.out / job.folder / "models" / "ngrams.fst";
+    fs::create_directories(target.parent_path());
+    const auto found = known.find(data_plan::language_char_class(job.language));
+    if (found == known.end()) {
+      fs::copy_file(plain_model(options, job), target, fs::copy_options::overwrite_existing);
+      return;
+    }
+    // Both the model's keys and the known ones are in byte order: one walk
+    // over the two finds the keys the model lacks.
+    std::vector<std::pair<std::string, double>> pairs = read_model_pairs(plain_model(options, job));
+    const std::size_t trained = pairs.size();
+    std::size_t at = 0;
+    for (const std::string& key : found->second) {
+      while (at < trained && pairs[at].first < key) ++at;
+      if (at == trained || pairs[at].first != key) pairs.emplace_back(key, options.unseen_floor);
+    }
+    const OwnedFstMap map = fst_map_from_pairs(std::move(pairs));
+    write_small_file(target, std::string_view(reinterpret_cast<const char*>(map.bytes().data()),
+                                              map.bytes().size()));
+  });
 }
 
 Options parse_options(int argc, char** argv) {
@@ -453,17 +461,10 @@ int run(int argc, char** argv) {
   std::vector<Job> order = jobs;
   std::stable_sort(order.begin(), order.end(),
                    [](const Job& a, const Job& b) { return a.train_bytes > b.train_bytes; });
-  std::atomic<std::size_t> next{0};
   std::atomic<bool> changed{false};
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, order.size()); ++t) {
-    threads.emplace_back([&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < order.size();) {
-        if (build_language(options, order[i], i + 1, order.size())) changed = true;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  for_each_index_in_parallel(order.size(), options.jobs, [&](std::size_t i) {
+    if (build_language(options, order[i], i + 1, order.size())) changed = true;
+  });
 
   // The set files and final models depend on every language and on the
   // unseen n-gram settings, recorded in <out>/.build/final.key.

@@ -71,24 +71,22 @@ def assemble(docs):
     docs = sorted(docs, key=lambda d: (d[0], d[1]))
     heldout_docs = choose_heldout([(d[0], d[1], len(d[2])) for d in docs])
     seen = set()
-    train, heldout = [], []
-    for source, doc, lines in docs:
-        if doc in heldout_docs:
-            continue
-        for line in lines:
-            key = line_key(line)
-            if key not in seen:
-                seen.add(key)
-                train.append((source, line))
-    for source, doc, lines in docs:
-        if doc not in heldout_docs:
-            continue
-        for line in lines:
-            key = line_key(line)
-            if key not in seen:
-                seen.add(key)
-                heldout.append((source, line))
-    return train, heldout
+
+    def unseen_lines(held):
+        """The new lines of the training (held False) or held-out documents."""
+        out = []
+        for source, doc, lines in docs:
+            if (doc in heldout_docs) != held:
+                continue
+            for line in lines:
+                key = line_key(line)
+                if key not in seen:
+                    seen.add(key)
+                    out.append((source, line))
+        return out
+
+    train = unseen_lines(False)  # first, so held-out lines seen in training go
+    return train, unseen_lines(True)
 
 
 def shared_keys(key_sets):

@@ -30,6 +30,7 @@
 #include "ngram/ngram.h"
 #include "file/data_source.h"
 #include "file/data_tree.h"
+#include "language/iso_code.h"
 #include "language/language.h"
 
 namespace fs = std::filesystem;
@@ -49,12 +50,11 @@ std::vector<std::string> lines_of(const FileText& file) {
   return lines;
 }
 
-// The language whose data folder is `folder` ("de"), kNoLanguage for none.
+// The language whose data folder is `folder` (its ISO 639-1 code, "de"),
+// kNoLanguage for none.
 Language language_of_folder(std::string_view folder) {
-  for (int i = 0; i < kLanguageCount; ++i) {
-    if (language_data_folder(language_at(i)) == folder) return language_at(i);
-  }
-  return kNoLanguage;
+  const IsoCode639_1 code = parse_iso_code_639_1(folder);
+  return code == kNoIsoCode639_1 ? kNoLanguage : language_from_iso_code_639_1(code);
 }
 
 // Scores `text` as high-accuracy detection does for texts under 120
