@@ -1,47 +1,16 @@
 #include "constant/char_class.h"
 
-#include <unicode/parseerr.h>
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
-#include <unicode/utext.h>
-
-#include <mutex>
-#include <vector>
-
-#include "base/stop.h"
+#include "constant/internal/class_syntax.h"
+#include "constant/internal/code_point_set.h"
+#include "constant/internal/unicode_properties.h"
 
 namespace tavelo {
 
-// The compiled pattern and a pool of matchers for it. ICU's RegexPattern is
-// safe to share; a RegexMatcher holds per-search state and is not, so every
-// test takes one out of the pool and puts it back afterwards.
 struct CharClassPattern::Engine {
-  std::unique_ptr<icu::RegexPattern> pattern;
-  std::mutex mutex;
-  // Idle matchers; guarded by `mutex`. At most kMaxIdle are kept, enough
-  // for the threads that test at the same time in practice.
-  std::vector<std::unique_ptr<icu::RegexMatcher>> idle;
-  static constexpr std::size_t kMaxIdle = 16;
-
-  std::unique_ptr<icu::RegexMatcher> take() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (!idle.empty()) {
-        std::unique_ptr<icu::RegexMatcher> matcher = std::move(idle.back());
-        idle.pop_back();
-        return matcher;
-      }
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
-    if (U_FAILURE(status)) stop_unwrap_err(u_errorName(status));
-    return matcher;
-  }
-
-  void give_back(std::unique_ptr<icu::RegexMatcher> matcher) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (idle.size() < kMaxIdle) idle.push_back(std::move(matcher));
-  }
+  internal::CodePointSet set;
+  internal::CodePointTable table;
+  bool whole;
+  unsigned min_run;  // run form: the run length
 };
 
 CharClassPattern::CharClassPattern(std::string source, std::unique_ptr<Engine> engine)
@@ -50,24 +19,18 @@ CharClassPattern::CharClassPattern(std::string source, std::unique_ptr<Engine> e
 CharClassPattern::~CharClassPattern() = default;
 
 std::unique_ptr<CharClassPattern> CharClassPattern::compile(std::string source,
-                                                            std::string_view icu_source,
+                                                            std::size_t class_start,
+                                                            std::size_t class_end,
+                                                            unsigned outer_depth,
                                                             std::string* error) {
-  auto engine = std::make_unique<Engine>();
-  UParseError parse_error{};
-  UErrorCode status = U_ZERO_ERROR;
-  engine->pattern.reset(icu::RegexPattern::compile(
-      icu::UnicodeString::fromUTF8(
-          icu::StringPiece(icu_source.data(), static_cast<std::int32_t>(icu_source.size()))),
-      0, parse_error, status));
-  if (U_FAILURE(status)) {
-    if (error != nullptr) {
-      *error = std::string(u_errorName(status)) + " in the pattern " + source;
-      if (parse_error.offset >= 0) {
-        *error += " near character " + std::to_string(parse_error.offset + 1);
-      }
-    }
+  internal::ClassCompileResult result =
+      internal::compile_bracketed_class(source, class_start, class_end, outer_depth);
+  if (!result.set) {
+    if (error != nullptr) *error = internal::syntax_error_debug(source, result.error);
     return nullptr;
   }
+  internal::CodePointTable table(*result.set);
+  auto engine = std::make_unique<Engine>(Engine{std::move(*result.set), std::move(table), true, 0});
   return std::unique_ptr<CharClassPattern>(
       new CharClassPattern(std::move(source), std::move(engine)));
 }
@@ -77,41 +40,62 @@ std::unique_ptr<CharClassPattern> CharClassPattern::whole(std::string_view char_
   // Built by appending: GCC 12 at -O3 warns (falsely) about overlapping
   // copies in `"literal" + std::string`.
   std::string source = "^[";
-  source.append(char_class).append("]+");
-  // ICU's `$` also matches before a final line terminator; `\z` is the end
-  // of the text only, which is what "^[c]+$" means here.
-  std::string icu_source = source;
-  source += '$';
-  icu_source += "\\z";
-  return compile(std::move(source), icu_source, error);
+  source.append(char_class).append("]+$");
+  // Around the class: the sequence of `^`, the repetition and `$`, and the
+  // repetition itself, two levels of nesting.
+  const std::size_t class_end = source.size() - 2;
+  return compile(std::move(source), 1, class_end, 2, error);
 }
 
 std::unique_ptr<CharClassPattern> CharClassPattern::run_of_at_least(
     std::string_view char_class, unsigned min_run, std::string* error) {
   std::string source = "[";
   source.append(char_class).append("]{").append(std::to_string(min_run)).append(",}");
-  const std::string icu_source = source;
-  return compile(std::move(source), icu_source, error);
+  const std::size_t class_end = 1 + char_class.size() + 1;
+  // Around the class: the repetition, one level.
+  std::unique_ptr<CharClassPattern> pattern = compile(std::move(source), 0, class_end, 1, error);
+  if (pattern) {
+    pattern->engine_->whole = false;
+    pattern->engine_->min_run = min_run;
+  }
+  return pattern;
 }
 
-bool CharClassPattern::is_match(std::string_view text) const {
-  std::unique_ptr<icu::RegexMatcher> matcher = engine_->take();
-  UErrorCode status = U_ZERO_ERROR;
-  UText input = UTEXT_INITIALIZER;
-  utext_openUTF8(&input, text.data(), static_cast<std::int64_t>(text.size()), &status);
-  matcher->reset(&input);
-  const bool found = U_SUCCESS(status) && matcher->find(status);
-  // The matcher keeps its own shallow copy of the input; point it away from
-  // `text` before it goes back to the pool.
-  UText empty = UTEXT_INITIALIZER;
-  UErrorCode reset_status = U_ZERO_ERROR;
-  utext_openUTF8(&empty, "", 0, &reset_status);
-  matcher->reset(&empty);
-  utext_close(&empty);
-  utext_close(&input);
-  if (U_FAILURE(status)) stop_unwrap_err(u_errorName(status));
-  engine_->give_back(std::move(matcher));
-  return found;
+bool CharClassPattern::is_match(std::string_view text) const noexcept {
+  const internal::CodePointTable& table = engine_->table;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  const unsigned min_run = engine_->min_run;
+  if (!engine_->whole && min_run == 0) return true;
+  if (engine_->whole) {
+    // The whole form: one or more characters, all in the class.
+    if (p == end) return false;
+    while (p < end) {
+      std::size_t length;
+      if (!table.contains(internal::next_code_point(p, end, &length))) return false;
+      p += length;
+    }
+    return true;
+  }
+  unsigned run = 0;
+  while (p < end) {
+    std::size_t length;
+    if (table.contains(internal::next_code_point(p, end, &length))) {
+      if (++run >= min_run) return true;
+    } else {
+      run = 0;
+    }
+    p += length;
+  }
+  return false;
+}
+
+bool CharClassPattern::contains(char32_t c) const noexcept { return engine_->table.contains(c); }
+
+std::vector<std::pair<char32_t, char32_t>> CharClassPattern::ranges() const {
+  std::vector<std::pair<char32_t, char32_t>> out;
+  for (const auto& r : engine_->set.ranges()) out.emplace_back(r.first, r.last);
+  return out;
 }
 
 }  // namespace tavelo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,63 @@ TEST(CharClassVectorsTest, WholeFormAgreesWithEveryWindow) {
       EXPECT_EQ(pattern->is_match(window[0].str()), window[1].boolean())
           << char_class << " on \"" << window[0].str() << '"';
     }
+  }
+}
+
+// The class as a membership test over every scalar value, from the
+// vectors' inclusive ranges (which may span the surrogates numerically).
+std::vector<bool> members_of(const testing::Json& ranges) {
+  std::vector<bool> members(0x110000, false);
+  for (const testing::Json& range : ranges.array()) {
+    for (std::int64_t c = range[0].integer(); c <= range[1].integer(); ++c) {
+      if (c < 0xD800 || c > 0xDFFF) members[static_cast<std::size_t>(c)] = true;
+    }
+  }
+  return members;
+}
+
+// Every class string of the syntax vectors: the same compile outcome for
+// both pattern forms, the same debug text for a run form that does not
+// compile, and, for every code point, the same membership.
+TEST(CharClassVectorsTest, SyntaxAgreesOnEveryClassAndCodePoint) {
+  const std::string path = testing::pattern_vector_file("classes-syntax.jsonl");
+  if (path.empty()) GTEST_SKIP() << "pattern vectors not available";
+  const std::vector<testing::Json> lines = testing::read_json_lines(path);
+  ASSERT_EQ(lines.size(), 162u);
+  for (const testing::Json& line : lines) {
+    const std::string& char_class = line["class"].str();
+    std::string error;
+    std::string five_error;
+    const auto whole = CharClassPattern::whole(char_class, &error);
+    const auto five = CharClassPattern::run_of_at_least(char_class, 5, &five_error);
+    if (line["shape"].str() == "not-a-class") {
+      // Text that closes the class early is refused.
+      EXPECT_EQ(whole, nullptr) << char_class;
+      EXPECT_EQ(five, nullptr) << char_class;
+      continue;
+    }
+    ASSERT_EQ(whole != nullptr, line["compiles"].boolean()) << char_class << "\n" << error;
+    ASSERT_EQ(five != nullptr, line["five_compiles"].boolean()) << char_class << "\n"
+                                                                 << five_error;
+    if (!five) {
+      // Text that closes the class early fails as something else ("a]|(":
+      // an unclosed group); we refuse it as a class closed early.
+      if (five_error.find("closed before its end") == std::string::npos) {
+        EXPECT_EQ(five_error, line["five_error_debug"].str()) << char_class;
+      }
+      continue;
+    }
+    EXPECT_EQ(whole->source(), line["pattern"].str());
+    EXPECT_EQ(five->source(), line["five_pattern"].str());
+    const std::vector<bool> expected = members_of(line["ranges"]);
+    std::size_t wrong = 0;
+    for (char32_t c = 0; c < 0x110000; ++c) {
+      if (whole->contains(c) != expected[c] || five->contains(c) != expected[c]) {
+        if (++wrong <= 3) ADD_FAILURE() << char_class << ": U+" << std::hex << std::uppercase
+                                        << static_cast<std::uint32_t>(c);
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << char_class;
   }
 }
 

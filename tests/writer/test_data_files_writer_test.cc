@@ -203,16 +203,36 @@ TEST_F(TestDataWriterTest, LineThatIsNotUtf8StopsWhileSampling) {
 }
 
 TEST_F(TestDataWriterTest, BadCharacterClassStopsAfterTheSentences) {
-  try {
-    (void)run("alpha beta\n", 3, "\\p{Nope}");
-    ADD_FAILURE() << "no stop";
-  } catch (const Stop& stop) {
-    EXPECT_TRUE(stop.message().starts_with(kUnwrapErr)) << stop.message();
-    EXPECT_GT(stop.message().size(), std::string_view(kUnwrapErr).size());
-  }
+  const std::string rule(79, '~');
+  EXPECT_THAT([&] { (void)run("alpha beta\n", 3, "\\p{Nope}"); },
+              Stops(std::string(kUnwrapErr) + "Syntax(\n" + rule +
+                    "\nregex parse error:\n    [\\p{Nope}]{5,}\n     ^^^^^^^^\n"
+                    "error: Unicode property not found\n" +
+                    rule + "\n)"));
   EXPECT_THAT(sentences(), ElementsAre("alpha beta"));
   EXPECT_FALSE(fs::exists(out() / "single-words.txt"));
   EXPECT_FALSE(fs::exists(out() / "word-pairs.txt"));
+}
+
+// A piece of hundreds of thousands of characters without white space (one
+// document per line of CJK text) is tested for a run like any other, whether
+// the class matches it or not.
+TEST_F(TestDataWriterTest, VeryLongPieceWithoutWhiteSpace) {
+  std::string long_piece;
+  for (int i = 0; i < 200'000; ++i) long_piece += "日本語";
+  const struct {
+    std::string char_class;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"\\p{L}", {long_piece, "hello", "world"}},
+      {"a-z", {"hello", "world"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.char_class);
+    ASSERT_EQ(run(long_piece + "\nHello world\n", 5, c.char_class), std::nullopt);
+    EXPECT_EQ(words(), c.words);
+    EXPECT_EQ(pairs().size(), 1u);
+  }
 }
 
 TEST_F(TestDataWriterTest, PathsAreCheckedInputFirst) {

@@ -56,38 +56,46 @@ inline std::uint8_t pattern_script(std::uint8_t props) noexcept { return props >
 // The ASCII path of next_properties reads block 0 directly.
 static_assert(unicode16::kStage1[0] == 0);
 
-// Decodes the character at `p` (p < end) and returns its property byte;
-// `*length` receives its length in bytes (1 to 4). Text is expected to be
-// valid UTF-8; a byte that cannot start a sequence, or a sequence cut off by
-// `end`, counts as one character of length 1 with no properties, so a scan
-// never reads past `end`. Continuation bytes are not checked.
+// What next_code_point gives for a byte that does not start a sequence.
+inline constexpr char32_t kNotACharacter = 0x110000;
+
+// Decodes the character at `p` (p < end); `*length` receives its length in
+// bytes (1 to 4). Text is expected to be valid UTF-8; a byte that cannot
+// start a sequence, or a sequence cut off by `end`, counts as one character
+// of length 1, kNotACharacter, so a scan never reads past `end`. Continuation
+// bytes are not checked.
+inline char32_t next_code_point(const unsigned char* p, const unsigned char* end,
+                                std::size_t* length) noexcept {
+  const unsigned lead = p[0];
+  *length = 1;
+  if (lead < 0x80) return lead;
+  const std::ptrdiff_t available = end - p;
+  if (lead < 0xC2) return kNotACharacter;
+  if (lead < 0xE0) {
+    if (available < 2) return kNotACharacter;
+    *length = 2;
+    return ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+  }
+  if (lead < 0xF0) {
+    if (available < 3) return kNotACharacter;
+    *length = 3;
+    return ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+  }
+  if (lead > 0xF4 || available < 4) return kNotACharacter;
+  *length = 4;
+  return ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+         (p[3] & 0x3Fu);
+}
+
+// Decodes the character at `p` like next_code_point and returns its property
+// byte; a byte that does not start a sequence has no properties.
 inline std::uint8_t next_properties(const unsigned char* p, const unsigned char* end,
                                     std::size_t* length) noexcept {
-  const unsigned lead = p[0];
-  if (lead < 0x80) {
+  if (p[0] < 0x80) {
     *length = 1;
-    return unicode16::kStage2[lead];  // block 0 holds U+0000..U+00FF
+    return unicode16::kStage2[p[0]];  // block 0 holds U+0000..U+00FF
   }
-  const std::ptrdiff_t available = end - p;
-  char32_t c;
-  if (lead < 0xC2) {
-    *length = 1;
-    return 0;
-  } else if (lead < 0xE0) {
-    if (available < 2) { *length = 1; return 0; }
-    c = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    *length = 2;
-  } else if (lead < 0xF0) {
-    if (available < 3) { *length = 1; return 0; }
-    c = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    *length = 3;
-  } else {
-    if (lead > 0xF4 || available < 4) { *length = 1; return 0; }
-    c = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
-        (p[3] & 0x3Fu);
-    *length = 4;
-  }
-  return unicode_properties(c);
+  return unicode_properties(next_code_point(p, end, length));
 }
 
 }  // namespace tavelo::internal
