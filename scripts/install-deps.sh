@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  libicu-dev libabsl-dev libtbb-dev
+  libabsl-dev libtbb-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcld2-dev
 )

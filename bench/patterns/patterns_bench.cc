@@ -1,14 +1,11 @@
-// Throughput of the word pattern on mixed-script text: the hand-written
-// scanner against the same pattern run by ICU's regular-expression engine,
-// plus the other per-text steps of detection (token pattern, lower-casing,
-// trimming) and the property lookup itself (two-stage table against a
-// binary search over sorted ranges).
+// Throughput of the per-text steps of detection and training on mixed-script
+// text: the word and token scanners, lower-casing, user character classes
+// (the training windows' whole form and the test-data writer's run form),
+// and the property lookup itself (two-stage table against a binary search
+// over sorted ranges).
 //
 // Run: build/bench/patterns/patterns_bench
 #include <benchmark/benchmark.h>
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
-#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "constant/char_class.h"
 #include "constant/internal/unicode_properties.h"
 #include "constant/patterns.h"
 #include "constant/unicode_text.h"
@@ -59,61 +57,6 @@ void BM_WordScanner(benchmark::State& state) {
 }
 BENCHMARK(BM_WordScanner);
 
-std::unique_ptr<icu::RegexPattern> compile_icu(std::string_view source) {
-  UParseError parse_error{};
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(source.data(),
-                                                    static_cast<std::int32_t>(source.size()))),
-      0, parse_error, status));
-  if (U_FAILURE(status)) std::abort();
-  return pattern;
-}
-
-// ICU on the same UTF-8 bytes (through a UText), as a caller holding UTF-8
-// would run it.
-void BM_WordIcuUtf8(benchmark::State& state) {
-  const std::string& text = mixed_text();
-  const auto pattern = compile_icu(word_regex().source());
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
-  std::size_t icu_words = 0;
-  for (auto _ : state) {
-    UText input = UTEXT_INITIALIZER;
-    utext_openUTF8(&input, text.data(), static_cast<std::int64_t>(text.size()), &status);
-    matcher->reset(&input);
-    std::size_t words = 0;
-    while (matcher->find(status)) ++words;
-    utext_close(&input);
-    benchmark::DoNotOptimize(words);
-    icu_words = words;
-  }
-  // Both engines must see the same words, or the comparison means nothing.
-  if (icu_words != word_regex().count_matches(text)) {
-    state.SkipWithError("ICU and the scanner disagree on the word count");
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_WordIcuUtf8);
-
-// ICU on text converted to UTF-16 beforehand (conversion not timed): ICU's
-// fastest case, for reference. Bytes are counted in UTF-8.
-void BM_WordIcuUtf16(benchmark::State& state) {
-  const std::string& text = mixed_text();
-  const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(text);
-  const auto pattern = compile_icu(word_regex().source());
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(utf16, status));
-  for (auto _ : state) {
-    matcher->reset(utf16);
-    std::size_t words = 0;
-    while (matcher->find(status)) ++words;
-    benchmark::DoNotOptimize(words);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_WordIcuUtf16);
-
 void BM_TokenScanner(benchmark::State& state) {
   const std::string& text = mixed_text();
   for (auto _ : state) {
@@ -138,13 +81,62 @@ void BM_ToLowercaseAscii(benchmark::State& state) {
 }
 BENCHMARK(BM_ToLowercaseAscii);
 
+// Every window of five characters of the lower-cased mixed text against
+// "^[\p{L}]+$", as training tests them (args: 0 for "\p{L}", 1 for
+// "\p{L}&&\p{Latin}").
+void BM_CharClassWindows(benchmark::State& state) {
+  const auto pattern =
+      CharClassPattern::whole(state.range(0) == 0 ? "\\p{L}" : "\\p{L}&&\\p{Latin}");
+  const std::string text = to_lowercase(mixed_text());
+  std::vector<std::size_t> bounds;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) bounds.push_back(at);
+  }
+  bounds.push_back(text.size());
+  const std::size_t windows = bounds.size() - 5;
+  for (auto _ : state) {
+    std::size_t matches = 0;
+    for (std::size_t i = 0; i < windows; ++i) {
+      matches += pattern->is_match(
+          std::string_view(text.data() + bounds[i], bounds[i + 5] - bounds[i]));
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * windows));
+}
+BENCHMARK(BM_CharClassWindows)->Arg(0)->Arg(1);
+
+// The blank-separated pieces of the mixed text against "[\p{L}]{5,}", as
+// the test-data writer tests them.
+void BM_CharClassPieces(benchmark::State& state) {
+  const auto pattern = CharClassPattern::run_of_at_least("\\p{L}", 5);
+  const std::string& text = mixed_text();
+  std::vector<std::string_view> pieces;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t blank = rest.find(' ');
+    pieces.push_back(rest.substr(0, blank));
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+  }
+  for (auto _ : state) {
+    std::size_t matches = 0;
+    for (std::string_view piece : pieces) matches += pattern->is_match(piece);
+    benchmark::DoNotOptimize(matches);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_CharClassPieces);
+
 // The code points of the mixed text, for the lookup benchmarks.
 const std::vector<char32_t>& mixed_code_points() {
   static const std::vector<char32_t> points = [] {
     std::vector<char32_t> out;
-    const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(mixed_text());
-    for (std::int32_t i = 0; i < utf16.length(); i = utf16.moveIndex32(i, 1)) {
-      out.push_back(static_cast<char32_t>(utf16.char32At(i)));
+    const std::string& text = mixed_text();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+      std::size_t length;
+      out.push_back(internal::next_code_point(p, end, &length));
+      p += length;
     }
     return out;
   }();

@@ -1,17 +1,18 @@
 #include "constant/unicode_text.h"
 
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
-#include <unicode/stringpiece.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "base/stop.h"
+#include "constant/internal/lowercase_data.h"
 #include "constant/internal/unicode_properties.h"
 
 namespace tavelo {
 namespace {
+
+namespace lower = internal::unicode17;
+
+constexpr char32_t kCapitalSigma = 0x3A3;
 
 bool is_ascii(std::string_view text) noexcept {
   std::uint8_t any = 0;
@@ -19,35 +20,69 @@ bool is_ascii(std::string_view text) noexcept {
   return any < 0x80;
 }
 
-// ICU takes 32-bit lengths. Longer texts are lower-cased in pieces cut after
-// a white-space character where possible: white space is neither cased nor
-// case-ignorable, so the final-sigma context never reaches across it.
-constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
-
-std::size_t piece_length(std::string_view text) noexcept {
-  if (text.size() <= kMaxPiece) return text.size();
-  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const limit = begin + kMaxPiece;
-  const unsigned char* cut = begin;
-  const unsigned char* after_space = nullptr;
-  while (cut < limit) {
-    std::size_t length;
-    const bool space = internal::is_white_space(internal::next_properties(cut, limit, &length));
-    cut += length;
-    if (space) after_space = cut;
+// Decodes the character at `p` (p < end) like internal::next_code_point, but
+// also refuses bad continuation bytes, overlong forms and surrogates, so that
+// a broken sequence is copied byte by byte rather than read as a character.
+char32_t next_strict(const unsigned char* p, const unsigned char* end, std::size_t* length) {
+  const char32_t c = internal::next_code_point(p, end, length);
+  if (*length == 1) return c;
+  for (std::size_t i = 1; i < *length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) {
+      *length = 1;
+      return internal::kNotACharacter;
+    }
   }
-  return static_cast<std::size_t>((after_space != nullptr ? after_space : cut) - begin);
+  const bool overlong = (*length == 3 && c < 0x800) || (*length == 4 && c < 0x10000);
+  if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    *length = 1;
+    return internal::kNotACharacter;
+  }
+  return c;
 }
 
-void append_lowercase(std::string_view text, std::string* out) {
-  icu::StringByteSink<std::string> sink(out);
-  UErrorCode status = U_ZERO_ERROR;
-  // The empty locale is the root locale: no Turkish, Lithuanian or other
-  // tailoring. (A null locale would mean the process's default locale.)
-  icu::CaseMap::utf8ToLower(
-      "", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink,
-      nullptr, status);
-  if (U_FAILURE(status)) stop_unwrap_err(u_errorName(status));
+// The characters `c` lower-cases to, or null when it maps to itself.
+const char32_t* lowercase_of(char32_t c) noexcept {
+  if (c >= lower::kCodePointLimit) return nullptr;
+  const std::uint32_t block = lower::kStage1[c >> lower::kBlockShift];
+  const std::uint16_t index =
+      lower::kStage2[(block << lower::kBlockShift) | (c & ((1u << lower::kBlockShift) - 1))];
+  return index == 0 ? nullptr : lower::kTargets[index];
+}
+
+template <std::size_t N>
+bool in_ranges(const char32_t (&ranges)[N][2], char32_t c) noexcept {
+  const auto* it = std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                                    [](char32_t v, const char32_t(&r)[2]) { return v < r[0]; });
+  return it != std::begin(ranges) && c <= (*(it - 1))[1];
+}
+
+// The final-sigma condition for the capital sigma at bytes [at, after) of
+// `text`: skipping case-ignorable characters, a cased character comes
+// before it and none comes after it. A broken byte sequence counts as a
+// character that is neither.
+bool is_final_sigma(const unsigned char* begin, const unsigned char* at,
+                    const unsigned char* after, const unsigned char* end) noexcept {
+  bool cased_before = false;
+  for (const unsigned char* p = at; p > begin;) {
+    const unsigned char* lead = internal::previous_lead(begin, p);
+    std::size_t length;
+    const char32_t c = next_strict(lead, p, &length);
+    if (lead + length != p || c == internal::kNotACharacter) break;
+    if (!in_ranges(lower::kCaseIgnorable, c)) {
+      cased_before = in_ranges(lower::kCased, c);
+      break;
+    }
+    p = lead;
+  }
+  if (!cased_before) return false;
+  for (const unsigned char* p = after; p < end;) {
+    std::size_t length;
+    const char32_t c = next_strict(p, end, &length);
+    if (c == internal::kNotACharacter) return true;
+    if (!in_ranges(lower::kCaseIgnorable, c)) return !in_ranges(lower::kCased, c);
+    p += length;
+  }
+  return true;
 }
 
 }  // namespace
@@ -63,10 +98,24 @@ std::string to_lowercase(std::string_view text) {
     return out;
   }
   out.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t length = piece_length(text);
-    append_lowercase(text.substr(0, length), &out);
-    text.remove_prefix(length);
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = begin + text.size();
+  for (const unsigned char* p = begin; p < end;) {
+    if (*p < 0x80) {
+      const char c = static_cast<char>(*p++);
+      out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+      continue;
+    }
+    std::size_t length;
+    const char32_t c = next_strict(p, end, &length);
+    if (c == kCapitalSigma) {
+      internal::append_utf8(is_final_sigma(begin, p, p + length, end) ? 0x3C2 : 0x3C3, &out);
+    } else if (const char32_t* mapped = lowercase_of(c)) {
+      for (int i = 0; i < 3 && mapped[i] != 0; ++i) internal::append_utf8(mapped[i], &out);
+    } else {
+      out.append(reinterpret_cast<const char*>(p), length);
+    }
+    p += length;
   }
   return out;
 }
@@ -82,9 +131,7 @@ std::string_view trim_whitespace(std::string_view text) noexcept {
   }
   const unsigned char* last = end;
   while (last > first) {
-    // Step back to the lead byte of the last character.
-    const unsigned char* lead = last - 1;
-    while (lead > first && (*lead & 0xC0) == 0x80 && last - lead < 4) --lead;
+    const unsigned char* lead = internal::previous_lead(first, last);
     std::size_t length;
     const std::uint8_t props = internal::next_properties(lead, last, &length);
     if (lead + length != last || !internal::is_white_space(props)) break;

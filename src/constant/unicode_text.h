@@ -1,11 +1,12 @@
 // Lower-casing and trimming of UTF-8 text, as detection and the writers
 // prepare every text.
 //
-//   to_lowercase(text)     the full Unicode lower-case mapping, without any
-//                          language tailoring: characters may grow (U+0130
-//                          becomes "i" + U+0307), and a capital sigma becomes
-//                          the final form "ς" at the end of a word that has a
-//                          cased letter before it, "σ" elsewhere.
+//   to_lowercase(text)     the full Unicode 17.0 lower-case mapping, without
+//                          any language tailoring: characters may grow
+//                          (U+0130 becomes "i" + U+0307), and a capital sigma
+//                          becomes the final form "ς" when, skipping
+//                          case-ignorable characters, a cased character
+//                          comes before it and none after it; "σ" elsewhere.
 //   trim_whitespace(text)  the text without the Unicode White_Space
 //                          characters at both ends (the same set as the
 //                          patterns' `\s`); a view into `text`.
@@ -14,8 +15,9 @@
 // form a valid sequence unchanged rather than failing.
 //
 // Cost: ASCII text is lower-cased in one pass without the Unicode tables;
-// other text goes through ICU's case mapping on UTF-8 (Unicode data of the
-// installed ICU). Trimming reads only the characters it removes plus one.
+// other text in one pass with a two-stage table lookup per character (the
+// generated internal/lowercase_data.h); only a capital sigma looks at its
+// neighbours. Trimming reads only the characters it removes plus one.
 //
 // Thread-safety: plain functions without shared state.
 //

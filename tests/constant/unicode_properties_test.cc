@@ -1,47 +1,53 @@
 #include "constant/internal/unicode_properties.h"
 
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
-#include <unicode/uscript.h>
 
 #include <string>
+#include <vector>
+
+#include "constant/internal/class_properties.h"
 
 namespace tavelo::internal {
 namespace {
 
-// The generated table (Unicode 16.0) against ICU's own data (an older
-// Unicode version): for every code point that ICU knows as assigned, the
-// category class, White_Space and the script must agree. This catches a
-// wrong bit layout, a wrong script number or a block stored at the wrong
-// place; the characters new in 16.0 are only covered by the vector tests.
-TEST(UnicodePropertiesTest, AgreesWithIcuOnEveryCharacterItKnows) {
-  const UScriptCode scripts[] = {USCRIPT_BENGALI, USCRIPT_DEVANAGARI, USCRIPT_GUJARATI,
-                                 USCRIPT_GURMUKHI, USCRIPT_HAN,       USCRIPT_HANGUL,
-                                 USCRIPT_HIRAGANA, USCRIPT_KATAKANA,  USCRIPT_TAMIL,
-                                 USCRIPT_TELUGU,   USCRIPT_THAI};
+// The scanners' table against the character classes' tables: two
+// generators read the same Unicode 16.0 data into different layouts. For
+// every code point the category class, White_Space and the script must agree
+// with the classes \p{L}, \p{Nd}, \p{N}, \p{P}, \p{White_Space} and the
+// eleven scripts. This catches a wrong bit layout, a wrong script number or a
+// block stored at the wrong place in either.
+TEST(UnicodePropertiesTest, AgreesWithTheClassTablesOnEveryCodePoint) {
+  const auto table = [](std::string_view name) {
+    return CodePointTable(*property_class(name).set);
+  };
+  const CodePointTable letter = table("L");
+  const CodePointTable decimal = table("Nd");
+  const CodePointTable number = table("N");
+  const CodePointTable punctuation = table("P");
+  const CodePointTable white_space = table("White_Space");
+  const char* const script_names[] = {"Bengali", "Devanagari", "Gujarati", "Gurmukhi",
+                                      "Han",     "Hangul",     "Hiragana", "Katakana",
+                                      "Tamil",   "Telugu",     "Thai"};
+  std::vector<CodePointTable> scripts;
+  for (const char* name : script_names) scripts.push_back(table(name));
+
   int mismatches = 0;
-  for (UChar32 c = 0; c < 0x110000; ++c) {
-    const std::int8_t type = u_charType(c);
-    if (type == U_UNASSIGNED) continue;
-    const std::uint32_t mask = U_MASK(type);
+  for (char32_t c = 0; c < 0x110000; ++c) {
     std::uint8_t category = 0;
-    if (mask & U_GC_L_MASK) category = kCategoryLetter;
-    else if (type == U_DECIMAL_DIGIT_NUMBER) category = kCategoryDecimal;
-    else if (mask & U_GC_N_MASK) category = kCategoryOtherNumber;
-    else if (mask & U_GC_P_MASK) category = kCategoryPunctuation;
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(c, &status);
+    if (letter.contains(c)) category = kCategoryLetter;
+    else if (decimal.contains(c)) category = kCategoryDecimal;
+    else if (number.contains(c)) category = kCategoryOtherNumber;
+    else if (punctuation.contains(c)) category = kCategoryPunctuation;
     std::uint8_t script_number = 0;
-    for (std::uint8_t i = 0; i < std::size(scripts); ++i) {
-      if (scripts[i] == script) script_number = static_cast<std::uint8_t>(i + 1);
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+      if (scripts[i].contains(c)) script_number = static_cast<std::uint8_t>(i + 1);
     }
-    const std::uint8_t expected =
-        static_cast<std::uint8_t>(category | (u_isUWhiteSpace(c) ? kWhiteSpaceBit : 0) |
-                                  (script_number << 4));
-    const std::uint8_t actual = unicode_properties(static_cast<char32_t>(c));
+    const std::uint8_t expected = static_cast<std::uint8_t>(
+        category | (white_space.contains(c) ? kWhiteSpaceBit : 0) | (script_number << 4));
+    const std::uint8_t actual = unicode_properties(c);
     if (actual != expected && ++mismatches <= 20) {
-      ADD_FAILURE() << "U+" << std::hex << c << ": table " << int{actual} << ", ICU "
-                    << int{expected};
+      ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c) << ": table "
+                    << int{actual} << ", classes " << int{expected};
     }
   }
   EXPECT_EQ(mismatches, 0);

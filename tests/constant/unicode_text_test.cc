@@ -32,6 +32,16 @@ TEST(ToLowercaseTest, UsesTheFullUntailoredMapping) {
       {"ΣΑ", "σα"},                                      // followed by a cased letter
       {"\xE1\xBA\x9E\xE2\x84\xAA\xE2\x84\xAB", "ß" "k" "å"},  // U+1E9E, Kelvin, Angstrom
       {"ǄǅǇ", "ǆǆǉ"},
+      // Capitals added in Unicode 16.0: U+1C89, U+A7CB, U+A7DC, Garay
+      // U+10D50 and U+10D65.
+      {"\xE1\xB2\x89\xEA\x9F\x8B\xEA\x9F\x9C", "\xE1\xB2\x8A\xC9\xA4\xC6\x9B"},
+      {"\xF0\x90\xB5\x90\xF0\x90\xB5\xA5", "\xF0\x90\xB5\xB0\xF0\x90\xB6\x85"},
+      // Case-ignorable characters between do not count; a cased letter
+      // after them does.
+      {"ΑΣ'", "ας'"},
+      {"ΑΣ'Α", "ασ'α"},
+      {"Α'Σ", "α'ς"},
+      {"'Σ", "'σ"},
       {"ÀÉÎÕÜ ПРИВЕТ", "àéîõü привет"},
       {"", ""},
   };

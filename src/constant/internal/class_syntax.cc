@@ -142,24 +142,6 @@ bool is_hex(char32_t c) {
 
 bool is_scalar_value(std::uint64_t c) { return c <= kMaxCodePoint && (c < 0xD800 || c > 0xDFFF); }
 
-void append_utf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Reads one bracketed class into a tree of nodes (kept in one array, so
 // neither reading nor freeing recurses however deep the brackets go). Every
 // function that returns a node index returns -1 after recording the error.

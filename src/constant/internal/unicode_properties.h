@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "constant/internal/unicode16_data.h"
 
@@ -85,6 +86,34 @@ inline char32_t next_code_point(const unsigned char* p, const unsigned char* end
   *length = 4;
   return ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
          (p[3] & 0x3Fu);
+}
+
+// The first byte of the character that ends right before `p` (begin < p):
+// at most three continuation bytes are stepped over.
+inline const unsigned char* previous_lead(const unsigned char* begin,
+                                          const unsigned char* p) noexcept {
+  const unsigned char* lead = p - 1;
+  while (lead > begin && (*lead & 0xC0) == 0x80 && p - lead < 4) --lead;
+  return lead;
+}
+
+// Appends `c` (a scalar value) to `out` in UTF-8.
+inline void append_utf8(char32_t c, std::string* out) {
+  if (c < 0x80) {
+    *out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out += static_cast<char>(0xC0 | (c >> 6));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out += static_cast<char>(0xE0 | (c >> 12));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (c >> 18));
+    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 // Decodes the character at `p` like next_code_point and returns its property
