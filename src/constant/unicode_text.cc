@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "constant/internal/lowercase_data.h"
 #include "constant/internal/unicode_properties.h"
@@ -13,6 +14,10 @@ namespace {
 namespace lower = internal::unicode17;
 
 constexpr char32_t kCapitalSigma = 0x3A3;
+
+char ascii_lowercase(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 bool is_ascii(std::string_view text) noexcept {
   std::uint8_t any = 0;
@@ -91,32 +96,48 @@ std::string to_lowercase(std::string_view text) {
   std::string out;
   if (is_ascii(text)) {
     out.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = ascii_lowercase(text[i]);
     return out;
   }
-  out.reserve(text.size());
+  // No character's lower-case form takes more than half as many bytes again
+  // as the character (U+0130: two bytes become three); the generator checks
+  // this. So the output is written into a buffer of that size, cut at the end.
+  out.resize(text.size() + text.size() / 2);
+  char* w = out.data();
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = begin + text.size();
+  // Characters that stay as they are (most of them) are copied in runs:
+  // [unchanged, p) is waiting to be copied.
+  const unsigned char* unchanged = begin;
+  const auto flush = [&](const unsigned char* upto) {
+    std::memcpy(w, unchanged, static_cast<std::size_t>(upto - unchanged));
+    w += upto - unchanged;
+  };
   for (const unsigned char* p = begin; p < end;) {
     if (*p < 0x80) {
-      const char c = static_cast<char>(*p++);
-      out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+      if (*p >= 'A' && *p <= 'Z') {
+        flush(p);
+        *w++ = static_cast<char>(*p + ('a' - 'A'));
+        unchanged = p + 1;
+      }
+      ++p;
       continue;
     }
     std::size_t length;
     const char32_t c = next_strict(p, end, &length);
     if (c == kCapitalSigma) {
-      internal::append_utf8(is_final_sigma(begin, p, p + length, end) ? 0x3C2 : 0x3C3, &out);
+      flush(p);
+      w = internal::write_utf8(is_final_sigma(begin, p, p + length, end) ? 0x3C2 : 0x3C3, w);
+      unchanged = p + length;
     } else if (const char32_t* mapped = lowercase_of(c)) {
-      for (int i = 0; i < 3 && mapped[i] != 0; ++i) internal::append_utf8(mapped[i], &out);
-    } else {
-      out.append(reinterpret_cast<const char*>(p), length);
+      flush(p);
+      for (int i = 0; i < 3 && mapped[i] != 0; ++i) w = internal::write_utf8(mapped[i], w);
+      unchanged = p + length;
     }
     p += length;
   }
+  flush(end);
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }
 

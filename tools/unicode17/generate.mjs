@@ -37,6 +37,14 @@ for (const [from, to] of [...full]) {
   if (to.length > 3) throw new Error(`U+${from.toString(16)} maps to more than three characters`);
 }
 
+// to_lowercase sizes its output for at most half as many bytes again as the
+// input.
+const utf8Length = (c) => (c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4);
+for (const [from, to] of full) {
+  const grown = to.reduce((n, c) => n + utf8Length(c), 0);
+  if (2 * grown > 3 * utf8Length(from)) throw new Error(`U+${from.toString(16)} grows too much`);
+}
+
 // Sanity checks against well-known values, the 16.0 and 17.0 additions
 // among them.
 const expect = [[0x41, [0x61]], [0x130, [0x69, 0x307]], [0x3A3, [0x3C3]], [0x1E9E, [0xDF]],

@@ -97,23 +97,30 @@ inline const unsigned char* previous_lead(const unsigned char* begin,
   return lead;
 }
 
-// Appends `c` (a scalar value) to `out` in UTF-8.
-inline void append_utf8(char32_t c, std::string* out) {
+// Writes `c` (a scalar value) in UTF-8 at `w`; returns the position after
+// it (at most four bytes on).
+inline char* write_utf8(char32_t c, char* w) noexcept {
   if (c < 0x80) {
-    *out += static_cast<char>(c);
+    *w++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
+    *w++ = static_cast<char>(0xC0 | (c >> 6));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
+    *w++ = static_cast<char>(0xE0 | (c >> 12));
+    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    *out += static_cast<char>(0xF0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
+    *w++ = static_cast<char>(0xF0 | (c >> 18));
+    *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return w;
+}
+
+inline void append_utf8(char32_t c, std::string* out) {
+  char bytes[4];
+  out->append(bytes, static_cast<std::size_t>(write_utf8(c, bytes) - bytes));
 }
 
 // Decodes the character at `p` like next_code_point and returns its property
