@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +91,64 @@ TEST(CharClassVectorsTest, SyntaxAgreesOnEveryClassAndCodePoint) {
     }
     EXPECT_EQ(wrong, 0u) << char_class;
   }
+}
+
+// The class as text: its ranges in hex, or the error line of a class that
+// does not compile.
+std::string dump(std::string_view char_class) {
+  std::string error;
+  const auto pattern = CharClassPattern::whole(char_class, &error);
+  if (!pattern) {
+    const std::size_t at = error.find("error: ");
+    return error.substr(at, error.find('\n', at) - at);
+  }
+  std::string out;
+  char buffer[32];
+  for (const auto& [first, last] : pattern->ranges()) {
+    if (first == last) {
+      std::snprintf(buffer, sizeof buffer, " %X", static_cast<unsigned>(first));
+    } else {
+      std::snprintf(buffer, sizeof buffer, " %X-%X", static_cast<unsigned>(first),
+                    static_cast<unsigned>(last));
+    }
+    out += buffer;
+  }
+  return out.empty() ? out : out.substr(1);
+}
+
+// The readings that differ from other class syntaxes, without the vectors.
+TEST(CharClassPatternTest, ReadsTheClassSyntax) {
+  const struct {
+    std::string char_class;
+    std::string expected;
+  } cases[] = {
+      {"[:alpha:]", "41-5A 61-7A"},                 // ASCII only
+      {"[:^digit:]", "0-2F 3A-D7FF E000-10FFFF"},   // no surrogates
+      {"[:Alpha:]", "3A 41 61 68 6C 70"},           // a nested class of its characters
+      {"ab&&bc", "62"},                             // operators bind looser
+      {"a-z&&b-y&&c-x", "63-78"},
+      {"a-g~~b-h", "61 68"},
+      {"a--", "61"},
+      {"-a-", "2D 61"},
+      {"\\x{E9}\\u00E8\\U000000EA", "E8-EA"},
+      {"\\p{ L a t i n }&&\\p{ASCII}", "41-5A 61-7A"},  // loose names
+      {"\\p{IsLatiné}&&\\pL&&\\x00-\\x7F", "41-5A 61-7A"},
+      {"\\pLu&&\\p{ASCII}", "41-5A 61-7A"},        // \pL plus 'u'
+      {"\\P{sc!=Greek}&&\\p{Greek}&&\\x{370}-\\x{373}", "370-373"},
+      {"\\p{age=1.1}&&\\x00-\\xFF", "0-FF"},
+      {"\\p{Garay}&&\\p{Lu}&&\\x{10D50}-\\x{10D51}", "10D50-10D51"},
+      {"a&&b", ""},
+      {"\\p{Latin}-z", "error: invalid range boundary, must be a literal"},
+      {"z-a", "error: invalid character class range, the start must be <= the end"},
+      {"\\e", "error: unrecognized escape sequence"},
+      {"\\b", "error: invalid escape sequence found in character class"},
+      {"\\p{Cs}", "error: Unicode property value not found"},
+      {"\\p{Sidetic}", "error: Unicode property not found"},
+      {"a]|[b", "error: the character class is closed before its end by an unescaped ']'"},
+      {std::string(300, '[') + "a" + std::string(300, ']'),
+       "error: exceed the maximum number of nested parentheses/brackets (250)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dump(c.char_class), c.expected) << c.char_class;
 }
 
 TEST(CharClassPatternTest, WholeFormAnchorsAtTheVeryEnds) {
