@@ -222,7 +222,7 @@ class Parser {
   int parse_hex(char32_t kind);
   int parse_unicode_class(std::size_t start);
   int maybe_ascii_class();
-  bool special_word_boundary(std::size_t start, bool* taken);
+  bool special_word_boundary(std::size_t start);
 
   std::string_view pattern_;
   std::size_t pos_;
@@ -388,10 +388,7 @@ int Parser::parse_escape() {
       return add(Node{.kind = Kind::kAssertion, .start = start, .end = pos_});
     case 'b': {
       // `\b{start}` and its kin are assertions too.
-      if (!at_end() && ch() == '{') {
-        bool taken = false;
-        if (!special_word_boundary(start, &taken)) return -1;
-      }
+      if (!at_end() && ch() == '{' && !special_word_boundary(start)) return -1;
       return add(Node{.kind = Kind::kAssertion, .start = start, .end = pos_});
     }
     default:
@@ -399,7 +396,10 @@ int Parser::parse_escape() {
   }
 }
 
-bool Parser::special_word_boundary(std::size_t start, bool* taken) {
+// At `{` after `\b` (which began at `start`): reads `{start}`, `{end}`,
+// `{start-half}` or `{end-half}`; anything else that starts with a letter or
+// '-' is an error, and other text is left for what follows `\b`.
+bool Parser::special_word_boundary(std::size_t start) {
   const auto valid = [](char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
   };
@@ -421,7 +421,6 @@ bool Parser::special_word_boundary(std::size_t start, bool* taken) {
   if (word != "start" && word != "end" && word != "start-half" && word != "end-half") {
     return fail(kSpecialWordUnrecognized, contents, end) >= 0;
   }
-  *taken = true;
   return true;
 }
 
