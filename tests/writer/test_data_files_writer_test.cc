@@ -110,6 +110,8 @@ TEST_F(TestDataWriterTest, WordsArePiecesWithAFiveCharacterRunOfTheClass) {
       {"Hi you all\n", "a-z", {}},
       {"Straße\n", "a-z", {}},
       {"Straße\n", "\\p{L}", {"straße"}},
+      // POSIX classes are ASCII only.
+      {"Straße strasse\n", "[:alpha:]", {"strasse"}},
       // The whole piece is the word, not only the matching run; numbers and
       // punctuation inside a piece are removed first.
       {"x-ray12ab: don't\n", "a-z", {"xrayab"}},
