@@ -21,7 +21,8 @@
 //
 // Failures: `maximum_lines` 0 throws WriterArgumentError "Maximum lines must
 // be greater than zero" before anything is looked at; a refused path stops
-// (writer_frame.h); a corpus line that is not UTF-8 stops with
+// (writer_frame.h), and so does an input that is one of the three outputs
+// (itself or through a link), before anything is deleted or written; a corpus line that is not UTF-8 stops with
 // "called `Result::unwrap()` on an `Err` value: " and the reading error (it
 // is counted, then met while sampling); a class that does not compile stops
 // the same way with the pattern error, after sentences.txt is written; an

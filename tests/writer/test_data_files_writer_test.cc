@@ -12,6 +12,10 @@ namespace {
 
 using testing_support::read_lines;
 using testing_support::read_text;
+using testing_support::aliased_input_message;
+using testing_support::InputAlias;
+using testing_support::kInputAliases;
+using testing_support::make_aliased_input;
 using testing_support::Stops;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -213,6 +217,31 @@ TEST_F(TestDataWriterTest, BadCharacterClassStopsAfterTheSentences) {
   EXPECT_THAT(sentences(), ElementsAre("alpha beta"));
   EXPECT_FALSE(fs::exists(out() / "single-words.txt"));
   EXPECT_FALSE(fs::exists(out() / "word-pairs.txt"));
+}
+
+// An input that was also an output was lost: deleted before it was read, or
+// replaced by the word pairs.
+TEST_F(TestDataWriterTest, InputThatIsAnOutputIsRefusedBeforeAnythingIsTouched) {
+  const std::string corpus = "alpha beta gamma delta\n";
+  for (const char* name : {"sentences.txt", "single-words.txt", "word-pairs.txt"}) {
+    for (const InputAlias alias : kInputAliases) {
+      SCOPED_TRACE(std::string(name) + " alias " + std::to_string(static_cast<int>(alias)));
+      fs::remove_all(out());
+      fs::create_directory(out());
+      for (const char* other : {"sentences.txt", "single-words.txt", "word-pairs.txt"}) {
+        write_text(out() / other, "old\n");
+      }
+      const fs::path output = out() / name;
+      const fs::path input = make_aliased_input(alias, output, dir_.path(), corpus);
+      EXPECT_THAT([&] { (void)create_and_write_test_data_files(input, out(), "a-z", 4); },
+                  Stops(aliased_input_message(input, output)));
+      EXPECT_EQ(read_text(input), corpus);
+      for (const char* other : {"sentences.txt", "single-words.txt", "word-pairs.txt"}) {
+        EXPECT_EQ(read_text(out() / other), other == std::string(name) ? corpus : "old\n")
+            << other;
+      }
+    }
+  }
 }
 
 TEST_F(TestDataWriterTest, PathsAreCheckedInputFirst) {
