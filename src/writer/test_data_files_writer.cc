@@ -142,6 +142,10 @@ std::optional<IoError> write_word_pairs_file(const std::filesystem::path& output
 
 }  // namespace
 
+void seed_test_data_sampling(std::uint64_t seed) noexcept {
+  internal::thread_random() = internal::WyRand(seed);
+}
+
 WriterResult create_and_write_test_data_files(const std::filesystem::path& input_file_path,
                                               const std::filesystem::path& output_directory_path,
                                               std::string_view char_class,

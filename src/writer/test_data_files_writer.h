@@ -43,6 +43,11 @@
 
 namespace tavelo {
 
+// Seeds the calling thread's generator, which the sampling draws from: the
+// calls that follow on this thread then sample the same lines on every run
+// (the data pipeline seeds it per language, for reproducible test data).
+void seed_test_data_sampling(std::uint64_t seed) noexcept;
+
 [[nodiscard]] WriterResult create_and_write_test_data_files(
     const std::filesystem::path& input_file_path,
     const std::filesystem::path& output_directory_path, std::string_view char_class,

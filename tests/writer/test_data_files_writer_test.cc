@@ -77,6 +77,20 @@ TEST_F(TestDataWriterTest, SampleHasExactlyMaximumLinesInInputOrder) {
   EXPECT_EQ(ever_drawn, std::set<std::string>(all.begin(), all.end()));
 }
 
+// The data pipeline's test data must be the same on every run.
+TEST_F(TestDataWriterTest, SeededSamplingRepeatsItsDraws) {
+  std::string corpus;
+  for (int i = 0; i < 1000; ++i) corpus += "line" + std::to_string(i) + "\n";
+  std::vector<std::vector<std::string>> samples;
+  for (const std::uint64_t seed : {7u, 8u, 7u}) {
+    seed_test_data_sampling(seed);
+    ASSERT_EQ(run(corpus, 20), std::nullopt);
+    samples.push_back(sentences());
+  }
+  EXPECT_EQ(samples[0], samples[2]);
+  EXPECT_NE(samples[0], samples[1]);  // 20 of 1000 lines: equal by chance almost never
+}
+
 // Sampling more lines than the corpus has, or from an empty corpus, used to
 // draw indices forever; now every line is taken.
 TEST_F(TestDataWriterTest, MaximumAtOrAboveLineCountTakesEveryLine) {
