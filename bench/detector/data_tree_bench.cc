@@ -20,8 +20,8 @@
 // the sample, the confidence values of the high-accuracy and the low-accuracy
 // detector (as exact hexadecimal doubles) and the low-accuracy decision, then
 // exits, for comparing results before and after a change to the detection
-// code. Values may differ between runs in their last bits: sums over hash maps
-// follow the maps' per-process order.
+// code. Runs over the same data give identical dumps: every sum is taken in
+// n-gram byte order and language order, never in a hash map's order.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -1,13 +1,23 @@
 #include "detector/worker_pool.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "detector/internal/cpu_quota.h"
 #include "oneapi/tbb/global_control.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#elif defined(__FreeBSD__)
+#include <sys/param.h>
+#include <sys/cpuset.h>
+#endif
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* addr);
@@ -39,8 +49,30 @@ struct Pool {
 }  // namespace
 
 std::size_t available_processors() noexcept {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
+  std::size_t count = 0;
+#if defined(__linux__)
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    count = static_cast<std::size_t>(CPU_COUNT(&set));
+  }
+#elif defined(__FreeBSD__)
+  cpuset_t set;
+  if (::cpuset_getaffinity(CPU_LEVEL_WHICH, CPU_WHICH_TID, -1, sizeof set, &set) == 0) {
+    count = static_cast<std::size_t>(CPU_COUNT(&set));
+  }
+#endif
+  // No mask on this platform, or one larger than the fixed set (over 1024
+  // processors on Linux): every online processor.
+  if (count == 0) count = std::thread::hardware_concurrency();
+  if (count == 0) count = 1;
+  try {
+    if (const std::optional<std::size_t> quota = internal::cgroup_cpu_limit("/")) {
+      count = std::min(count, *quota);
+    }
+  } catch (...) {
+    // A quota that cannot be read (out of memory while reading) limits nothing.
+  }
+  return count;
 }
 
 std::size_t pool_size_from_environment(const char* num_threads, const char* rs_num_cpus,

@@ -35,7 +35,11 @@
 
 namespace tavelo {
 
-// The number of processors this process may run on (at least 1).
+// The number of processors this process may run on, at least 1: the calling
+// thread's affinity mask where the platform has one (Linux, FreeBSD), else
+// the online processor count; within a control group's CPU quota, that quota
+// rounded up (detector/internal/cpu_quota.h) when it is smaller. The cache
+// shard counts are derived from it as well.
 std::size_t available_processors() noexcept;
 
 // The pool size for the given environment values (null when unset).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavelo::py {
@@ -52,14 +53,30 @@ namespace {
   raise(PyExc_TypeError, message);
 }
 
-// The keyword's text as `str()` shows it, for the message.
+// The keyword's text as `str()` shows it, for the message. A name need not be
+// valid Unicode (`f(**{'\ud800': 1})`): each lone surrogate is written as
+// U+FFFD, so the message can always be made.
 std::string keyword_text(PyObject* keyword) {
   Owned text(PyObject_Str(keyword));
   if (!text) throw Error{};
-  Py_ssize_t size = 0;
-  const char* utf8 = PyUnicode_AsUTF8AndSize(text.get(), &size);
-  if (utf8 == nullptr) throw Error{};
-  return std::string(utf8, static_cast<std::size_t>(size));
+  // "surrogatepass" writes a surrogate as its three-byte form ED A0..BF xx,
+  // which valid UTF-8 never holds.
+  Owned bytes = check(PyUnicode_AsEncodedString(text.get(), "utf-8", "surrogatepass"));
+  const std::string_view encoded(PyBytes_AS_STRING(bytes.get()),
+                                 static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
+  std::string lossy;
+  lossy.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(encoded[i]);
+    const auto next = i + 1 < encoded.size() ? static_cast<unsigned char>(encoded[i + 1]) : 0;
+    if (byte == 0xED && next >= 0xA0 && next <= 0xBF && i + 2 < encoded.size()) {
+      lossy += "\xEF\xBF\xBD";
+      i += 2;
+    } else {
+      lossy += encoded[i];
+    }
+  }
+  return lossy;
 }
 
 void place_keyword(const Signature& signature, std::span<PyObject*> slots, PyObject* keyword,

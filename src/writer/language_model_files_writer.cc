@@ -32,6 +32,8 @@ WriterResult create_and_write_language_model_files(
     std::string_view char_class) {
   validate_input_file_path(input_file_path);
   validate_output_directory_path(output_directory_path);
+  const std::filesystem::path output = output_directory_path / "ngrams.fst";
+  refuse_input_as_output(input_file_path, output);
 
   std::vector<std::pair<std::string, double>> pairs;
   NgramCounts lower_order_counts;
@@ -46,7 +48,7 @@ WriterResult create_and_write_language_model_files(
     lower_order_counts = std::move(model->absolute_counts);
   }
   const OwnedFstMap map = fst_map_from_pairs(std::move(pairs));
-  return internal::write_whole_file(output_directory_path / "ngrams.fst", map.bytes());
+  return internal::write_whole_file(output, map.bytes());
 }
 
 }  // namespace tavelo

@@ -8,7 +8,8 @@
 // before; the corpus is read once per length. The language is carried in the
 // training records only: it changes neither the file's content nor its place.
 //
-// Failures: a refused path stops (writer_frame.h); a corpus line that is not
+// Failures: a refused path stops (writer_frame.h), and so does a corpus that
+// is ngrams.fst itself (or a link to it), before anything is written; a corpus line that is not
 // UTF-8 stops with "called `Result::unwrap()` on an `Err` value: " and the
 // reading error, during the first reading; a class that does not compile
 // stops with "The character class '{}' cannot be compiled to a valid regular

@@ -142,6 +142,10 @@ std::optional<IoError> write_word_pairs_file(const std::filesystem::path& output
 
 }  // namespace
 
+void seed_test_data_sampling(std::uint64_t seed) noexcept {
+  internal::thread_random() = internal::WyRand(seed);
+}
+
 WriterResult create_and_write_test_data_files(const std::filesystem::path& input_file_path,
                                               const std::filesystem::path& output_directory_path,
                                               std::string_view char_class,
@@ -151,9 +155,14 @@ WriterResult create_and_write_test_data_files(const std::filesystem::path& input
   }
   validate_input_file_path(input_file_path);
   validate_output_directory_path(output_directory_path);
+  const std::filesystem::path sentences = output_directory_path / "sentences.txt";
+  const std::filesystem::path single_words = output_directory_path / "single-words.txt";
+  const std::filesystem::path word_pairs = output_directory_path / "word-pairs.txt";
+  for (const std::filesystem::path* output : {&sentences, &single_words, &word_pairs}) {
+    refuse_input_as_output(input_file_path, *output);
+  }
 
-  if (auto error = write_sentences_file(input_file_path, output_directory_path / "sentences.txt",
-                                        maximum_lines)) {
+  if (auto error = write_sentences_file(input_file_path, sentences, maximum_lines)) {
     return error;
   }
   // The sentences never depend on the class; it is compiled only now.
@@ -163,12 +172,11 @@ WriterResult create_and_write_test_data_files(const std::filesystem::path& input
   if (!word_pattern) stop_unwrap_err(pattern_error);
 
   std::vector<std::string> words;
-  if (auto error = write_single_words_file(input_file_path,
-                                           output_directory_path / "single-words.txt",
-                                           *word_pattern, maximum_lines, &words)) {
+  if (auto error = write_single_words_file(input_file_path, single_words, *word_pattern,
+                                           maximum_lines, &words)) {
     return error;
   }
-  return write_word_pairs_file(output_directory_path / "word-pairs.txt", words, maximum_lines);
+  return write_word_pairs_file(word_pairs, words, maximum_lines);
 }
 
 }  // namespace tavelo

@@ -21,7 +21,8 @@
 //
 // Failures: `maximum_lines` 0 throws WriterArgumentError "Maximum lines must
 // be greater than zero" before anything is looked at; a refused path stops
-// (writer_frame.h); a corpus line that is not UTF-8 stops with
+// (writer_frame.h), and so does an input that is one of the three outputs
+// (itself or through a link), before anything is deleted or written; a corpus line that is not UTF-8 stops with
 // "called `Result::unwrap()` on an `Err` value: " and the reading error (it
 // is counted, then met while sampling); a class that does not compile stops
 // the same way with the pattern error, after sentences.txt is written; an
@@ -41,6 +42,11 @@
 #include "writer/io_error.h"
 
 namespace tavelo {
+
+// Seeds the calling thread's generator, which the sampling draws from: the
+// calls that follow on this thread then sample the same lines on every run
+// (the data pipeline seeds it per language, for reproducible test data).
+void seed_test_data_sampling(std::uint64_t seed) noexcept;
 
 [[nodiscard]] WriterResult create_and_write_test_data_files(
     const std::filesystem::path& input_file_path,

@@ -53,4 +53,24 @@ void validate_output_directory_path(const std::filesystem::path& path) {
   validate_path(path, kOutputMessages, S_IFDIR);
 }
 
+void refuse_input_as_output(const std::filesystem::path& input,
+                            const std::filesystem::path& output) {
+  struct stat input_status;
+  struct stat output_status;
+  // An output that cannot be queried (usually: not there yet) is no input.
+  if (::stat(input.c_str(), &input_status) != 0 ||
+      ::stat(output.c_str(), &output_status) != 0) {
+    return;
+  }
+  if (input_status.st_dev != output_status.st_dev || input_status.st_ino != output_status.st_ino) {
+    return;
+  }
+  std::string message = "Input file '";
+  message += path_display(input);
+  message += "' is also the output file '";
+  message += path_display(output);
+  message += "'";
+  stop(std::move(message));
+}
+
 }  // namespace tavelo

@@ -15,6 +15,10 @@
 //   "Output directory path '{}' does not represent a directory"
 // The placeholder is the path's display text (`path_display`).
 //
+// A writer that reads an input file then makes sure, before it touches
+// anything, that none of its outputs is that same file (`refuse_input_as_output`):
+// writing or deleting the output would destroy the input.
+//
 // `run_writer_work` runs a work function and catches every stop raised
 // inside it; the result is a `WriterOutcome`: stopped with the stop's
 // message, or finished with the work's `WriterResult`. Other exceptions
@@ -45,6 +49,13 @@ namespace tavelo {
 void validate_input_file_path(const std::filesystem::path& path);
 // Stops unless `path` is absolute and names a directory (links followed).
 void validate_output_directory_path(const std::filesystem::path& path);
+// Stops with "Input file '{input}' is also the output file '{output}'" when
+// `output` exists and is the same file as `input`: the same device and inode,
+// links followed, so a hard or a symbolic link to the input counts. Call it
+// after the path checks, once per output, before anything is deleted or
+// written.
+void refuse_input_as_output(const std::filesystem::path& input,
+                            const std::filesystem::path& output);
 
 // A writer argument whose value is refused before any work begins (an empty
 // set of languages, a count of zero). The Python entries raise it as

@@ -1,12 +1,15 @@
 #include "alphabet/alphabet.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "base/stop.h"
 #include "gtest/gtest.h"
+#include "support/table_digest.h"
 
 namespace tavelo {
 namespace {
@@ -34,6 +37,28 @@ TEST(AlphabetTest, SetSizesOfUnicode15) {
   }
   EXPECT_EQ(alphabet_script_name(Alphabet::kArabic), "Arabic");
   EXPECT_EQ(alphabet_script_name(Alphabet::kThai), "Thai");
+}
+
+// The alphabets' names and character sets, as ranges of code points: a
+// check value of what the sizes above leave open (a set with one code point
+// traded for another, two alphabets' names swapped).
+TEST(AlphabetTest, CharSetsCheckValue) {
+  testing_support::TableDigest digest;
+  for (int v = 0; v < kAlphabetCount; ++v) {
+    const Alphabet alphabet = alphabet_at(v);
+    const CharSet& set = alphabet_char_set(alphabet);
+    std::vector<char32_t> chars(set.begin(), set.end());
+    std::sort(chars.begin(), chars.end());
+    std::string row(alphabet_script_name(alphabet));
+    for (std::size_t i = 0; i < chars.size();) {
+      std::size_t end = i + 1;
+      while (end < chars.size() && chars[end] == chars[end - 1] + 1) ++end;
+      row += ' ' + std::to_string(chars[i]) + '-' + std::to_string(chars[end - 1]);
+      i = end;
+    }
+    digest.add_row(row);
+  }
+  EXPECT_EQ(digest.check_value(), "18 rows, 21f2e4557bdb5afd");
 }
 
 TEST(AlphabetTest, HasCharFollowsScriptProperty) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "constant/japanese_chars.h"
 #include "constant/special_letters.h"
 #include "constant/unicode_text.h"
+#include "support/table_digest.h"
 
 namespace tavelo {
 namespace {
@@ -70,6 +72,27 @@ TEST(SpecialLettersTest, HoldsTheTableOfLettersAndLanguages) {
   // The Cyrillic rows hold no Latin look-alikes.
   EXPECT_EQ(table.find(std::string("Ii")), table.end());
   EXPECT_EQ(&special_letters_to_languages(), &table);
+}
+
+// One row moved to another language keeps the sizes and counts above: the
+// check value of every row (letters, then the languages by name) does not.
+TEST(SpecialLettersTest, TableCheckValue) {
+  std::vector<std::string> rows;
+  for (const auto& [letters, languages] : special_letters_to_languages()) {
+    std::vector<std::string_view> names;
+    for (Language l : languages) names.push_back(language_name(l));
+    std::sort(names.begin(), names.end());
+    std::string row = letters;
+    for (std::string_view name : names) {
+      row += ' ';
+      row += name;
+    }
+    rows.push_back(std::move(row));
+  }
+  std::sort(rows.begin(), rows.end());
+  testing_support::TableDigest digest;
+  for (const std::string& row : rows) digest.add_row(row);
+  EXPECT_EQ(digest.check_value(), "44 rows, f443c25be4ee70dd");
 }
 
 }  // namespace

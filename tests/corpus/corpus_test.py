@@ -102,6 +102,10 @@ class CleaningTest(unittest.TestCase):
             ("Copy %1$s to %2$S", "Copy to"),
             ("Hello %(name)s!", "Hello !"),
             ("Start %PRODUCTNAME now", "Start now"),
+            # Whole names, not printf's %S, %F or %La and a fake word behind.
+            ("Chart of %SERIESNAME in %FILENAME", "Chart of in"),
+            ("Edit %FORMULA for %LANGUAGENAME.", "Edit for ."),
+            ("Saved %S to %F, %LA", "Saved to ,"),
             ("Value $(ARG1) is wrong", "Value is wrong"),
             ("Found {count} items in { $folder }", "Found items in"),
             ("Path $HOME and ${XDG_DIR}", "Path and"),

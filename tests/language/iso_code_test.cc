@@ -5,6 +5,7 @@
 
 #include "base/stop.h"
 #include "gtest/gtest.h"
+#include "support/table_digest.h"
 
 namespace tavelo {
 namespace {
@@ -95,6 +96,17 @@ TEST(IsoCodeTest, TextsRoundTripForEveryCode) {
     EXPECT_LT(previous3, text3);
     previous3 = text3;
   }
+}
+
+// The member names of both enumerations in value order.
+TEST(IsoCodeTest, NamesCheckValue) {
+  testing_support::TableDigest digest;
+  for (int v = 0; v < kIsoCodeCount; ++v) {
+    digest.add_row(std::to_string(v) + " " +
+                   std::string(iso_code_639_1_member_name(static_cast<IsoCode639_1>(v))) + " " +
+                   std::string(iso_code_639_3_member_name(static_cast<IsoCode639_3>(v))));
+  }
+  EXPECT_EQ(digest.check_value(), "75 rows, 5170ef050ea75de7");
 }
 
 TEST(IsoCodeTest, FormatAppends) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "support/table_digest.h"
 
 namespace tavelo {
 namespace {
@@ -82,6 +83,27 @@ TEST(LanguageScriptTest, AlphabetsOfLanguage) {
     EXPECT_EQ(set.size(), list.size()) << language_name(l);
     for (Alphabet a : list) EXPECT_TRUE(set.contains(a)) << language_name(l);
   }
+}
+
+// Check values of the two tables per language: its alphabets (in list
+// order) and its unique letters.
+TEST(LanguageScriptTest, TableCheckValues) {
+  testing_support::TableDigest alphabets;
+  testing_support::TableDigest letters;
+  for (int v = 0; v < kLanguageCount; ++v) {
+    const Language l = language_at(v);
+    std::string row(language_name(l));
+    for (Alphabet a : alphabet_list_of_language(l)) {
+      row += ' ';
+      row += alphabet_script_name(a);
+    }
+    alphabets.add_row(row);
+    if (const auto unique = unique_letters_of_language(l)) {
+      letters.add_row(std::string(language_name(l)) + " " + std::string(*unique));
+    }
+  }
+  EXPECT_EQ(alphabets.check_value(), "75 rows, 4f6b5740b6c7988d");
+  EXPECT_EQ(letters.check_value(), "19 rows, 9dbf029c0e1cb2fc");
 }
 
 TEST(LanguageScriptTest, UniqueLettersSpotChecks) {

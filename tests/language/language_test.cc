@@ -7,6 +7,8 @@
 
 #include "base/stop.h"
 #include "gtest/gtest.h"
+#include "language/iso_code.h"
+#include "support/table_digest.h"
 
 namespace tavelo {
 namespace {
@@ -102,6 +104,20 @@ TEST(LanguageTest, IsoCodesOfLanguages) {
     EXPECT_EQ(language_from_iso_code_639_1(c.iso1), c.language);
     EXPECT_EQ(language_from_iso_code_639_3(c.iso3), c.language);
   }
+}
+
+// The whole language table: each language's value, name and two codes. Two
+// languages' codes swapped (Tsonga's and Tswana's, say) keep every round trip
+// and every spot check above intact; only a check value of all rows sees it.
+TEST(LanguageTest, TableCheckValue) {
+  testing_support::TableDigest digest;
+  for (int v = 0; v < kLanguageCount; ++v) {
+    const Language language = language_at(v);
+    digest.add_row(std::to_string(v) + " " + std::string(language_name(language)) + " " +
+                   iso_code_639_1_to_string(iso_code_639_1_of_language(language)) + " " +
+                   iso_code_639_3_to_string(iso_code_639_3_of_language(language)));
+  }
+  EXPECT_EQ(digest.check_value(), "75 rows, f85c1bb78897e777");
 }
 
 // Both conversions are one-to-one: language -> code -> language is the

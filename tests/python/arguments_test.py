@@ -41,6 +41,17 @@ class ArgumentListTest(unittest.TestCase):
          "ConfidenceValue.__new__() got multiple values for argument 'language'"),
         (lambda: IsoCode639_1(string="en"),
          "IsoCode639_1.__new__() got an unexpected keyword argument 'string'"),
+        # A name that is not valid Unicode is shown with each lone surrogate
+        # as U+FFFD (it used to raise UnicodeEncodeError).
+        (lambda: ConfidenceValue(**{"\ud800": 1}),
+         "ConfidenceValue.__new__() got an unexpected keyword argument '\ufffd'"),
+        (lambda: DetectionResult(0, 1, 1, EN, **{"wört\udc80\ud83d\ude00!": 1}),
+         "DetectionResult.__new__() got an unexpected keyword argument "
+         "'wört\ufffd\ufffd\ufffd!'"),
+        (lambda: Language.from_str("English", **{"\udfff": 1}),
+         "Language.from_str() got an unexpected keyword argument '\ufffd'"),
+        (lambda: EN.__deepcopy__({}, **{"x\ud800": 1}),
+         "Language.__deepcopy__() got an unexpected keyword argument 'x\ufffd'"),
         # Surplus positionals are refused before keywords are looked at, and
         # keywords before missing names are reported.
         (lambda: ConfidenceValue(EN, 0.5, 1, weight=1),

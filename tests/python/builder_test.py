@@ -157,6 +157,9 @@ class ClassMethodTest(unittest.TestCase):
             (lambda: B.from_all_languages().with_minimum_relative_distance(value=0.1),
              "LanguageDetectorBuilder.with_minimum_relative_distance() got an unexpected "
              "keyword argument 'value'"),
+            (lambda: B.from_all_languages().with_minimum_relative_distance(0.1, **{"\ud800": 1}),
+             "LanguageDetectorBuilder.with_minimum_relative_distance() got an unexpected "
+             "keyword argument '\ufffd'"),
             (lambda: B.from_all_languages().with_minimum_relative_distance("0.1"),
              "argument 'distance': must be real number, not str"),
             (lambda: B.from_all_languages().with_minimum_relative_distance(None),

@@ -75,6 +75,17 @@ class TestDataFilesWriterTest(TempDirTest):
                 self.assert_raises_exactly(
                     Exception, message, lambda: self.write(input_path, output_path, "a-z", 1))
 
+    # A corpus kept as sentences.txt in the output folder was deleted before
+    # it was read, then FileNotFoundError was raised.
+    def test_corpus_that_is_an_output_is_refused_untouched(self):
+        corpus = self.out / "sentences.txt"
+        corpus.write_text("alpha beta\n")
+        self.assert_raises_exactly(
+            Exception, f"Input file '{corpus}' is also the output file '{corpus}'",
+            lambda: self.write(corpus, self.out, "a-z", 1))
+        self.assertEqual(corpus.read_text(), "alpha beta\n")
+        self.assertEqual([p.name for p in self.out.iterdir()], ["sentences.txt"])
+
     def test_path_arguments(self):
         self.write_corpus("alpha\n")
         self.assertIsNone(self.write(self.corpus, self.out, "a-z", 1))

@@ -16,6 +16,10 @@ namespace tavelo {
 namespace {
 
 using testing_support::read_text;
+using testing_support::aliased_input_message;
+using testing_support::InputAlias;
+using testing_support::kInputAliases;
+using testing_support::make_aliased_input;
 using testing_support::Stops;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -110,6 +114,21 @@ TEST_F(LanguageModelWriterTest, Failures) {
   // Failing to create the output used to be reported as success.
   fs::create_directory(model());
   EXPECT_EQ(run("abc\n"), IoError(EISDIR, model()));
+}
+
+// An input that was also the output was overwritten by the model.
+TEST_F(LanguageModelWriterTest, InputThatIsTheOutputIsRefusedBeforeAnythingIsWritten) {
+  for (const InputAlias alias : kInputAliases) {
+    SCOPED_TRACE(static_cast<int>(alias));
+    const fs::path input = make_aliased_input(alias, model(), dir_.path(), "abcde\n");
+    EXPECT_THAT(
+        [&] {
+          (void)create_and_write_language_model_files(input, out(), Language::kEnglish, "a-z");
+        },
+        Stops(aliased_input_message(input, model())));
+    EXPECT_EQ(read_text(input), "abcde\n");
+    EXPECT_EQ(read_text(model()), "abcde\n");
+  }
 }
 
 // Training from three small corpora, then reading the models back from a data

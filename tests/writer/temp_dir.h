@@ -69,6 +69,44 @@ inline std::vector<std::string> read_lines(const fs::path& path) {
   return lines;
 }
 
+// The ways a writer's input file can be one of its outputs.
+enum class InputAlias { kSamePath, kHardLink, kOutputLinksToInput, kInputLinksToOutput };
+inline constexpr InputAlias kInputAliases[] = {
+    InputAlias::kSamePath, InputAlias::kHardLink, InputAlias::kOutputLinksToInput,
+    InputAlias::kInputLinksToOutput};
+
+// Writes `text` to a corpus that is the file `output` in the way `alias`
+// says (other files go into `scratch`); returns the path to give the writer
+// as its input.
+inline fs::path make_aliased_input(InputAlias alias, const fs::path& output,
+                                   const fs::path& scratch, const std::string& text) {
+  const fs::path elsewhere = scratch / "corpus-elsewhere.txt";
+  fs::remove(output);
+  fs::remove(elsewhere);
+  switch (alias) {
+    case InputAlias::kSamePath:
+      write_text(output, text);
+      return output;
+    case InputAlias::kHardLink:
+      write_text(elsewhere, text);
+      fs::create_hard_link(elsewhere, output);
+      return elsewhere;
+    case InputAlias::kOutputLinksToInput:
+      write_text(elsewhere, text);
+      fs::create_symlink(elsewhere, output);
+      return elsewhere;
+    case InputAlias::kInputLinksToOutput:
+      write_text(output, text);
+      fs::create_symlink(output, elsewhere);
+      return elsewhere;
+  }
+  return {};
+}
+
+inline std::string aliased_input_message(const fs::path& input, const fs::path& output) {
+  return "Input file '" + input.string() + "' is also the output file '" + output.string() + "'";
+}
+
 // Matches a callable that stops with exactly `message`.
 inline auto Stops(const std::string& message) {
   return ::testing::ThrowsMessage<Stop>(::testing::StrEq(message));

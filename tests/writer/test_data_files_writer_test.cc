@@ -12,6 +12,10 @@ namespace {
 
 using testing_support::read_lines;
 using testing_support::read_text;
+using testing_support::aliased_input_message;
+using testing_support::InputAlias;
+using testing_support::kInputAliases;
+using testing_support::make_aliased_input;
 using testing_support::Stops;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -71,6 +75,20 @@ TEST_F(TestDataWriterTest, SampleHasExactlyMaximumLinesInInputOrder) {
   }
   // Each line had 100 chances of 3 in 10: all come up.
   EXPECT_EQ(ever_drawn, std::set<std::string>(all.begin(), all.end()));
+}
+
+// The data pipeline's test data must be the same on every run.
+TEST_F(TestDataWriterTest, SeededSamplingRepeatsItsDraws) {
+  std::string corpus;
+  for (int i = 0; i < 1000; ++i) corpus += "line" + std::to_string(i) + "\n";
+  std::vector<std::vector<std::string>> samples;
+  for (const std::uint64_t seed : {7u, 8u, 7u}) {
+    seed_test_data_sampling(seed);
+    ASSERT_EQ(run(corpus, 20), std::nullopt);
+    samples.push_back(sentences());
+  }
+  EXPECT_EQ(samples[0], samples[2]);
+  EXPECT_NE(samples[0], samples[1]);  // 20 of 1000 lines: equal by chance almost never
 }
 
 // Sampling more lines than the corpus has, or from an empty corpus, used to
@@ -234,6 +252,31 @@ TEST_F(TestDataWriterTest, VeryLongPieceWithoutWhiteSpace) {
     ASSERT_EQ(run(long_piece + "\nHello world\n", 5, c.char_class), std::nullopt);
     EXPECT_EQ(words(), c.words);
     EXPECT_EQ(pairs().size(), 1u);
+  }
+}
+
+// An input that was also an output was lost: deleted before it was read, or
+// replaced by the word pairs.
+TEST_F(TestDataWriterTest, InputThatIsAnOutputIsRefusedBeforeAnythingIsTouched) {
+  const std::string corpus = "alpha beta gamma delta\n";
+  for (const char* name : {"sentences.txt", "single-words.txt", "word-pairs.txt"}) {
+    for (const InputAlias alias : kInputAliases) {
+      SCOPED_TRACE(std::string(name) + " alias " + std::to_string(static_cast<int>(alias)));
+      fs::remove_all(out());
+      fs::create_directory(out());
+      for (const char* other : {"sentences.txt", "single-words.txt", "word-pairs.txt"}) {
+        write_text(out() / other, "old\n");
+      }
+      const fs::path output = out() / name;
+      const fs::path input = make_aliased_input(alias, output, dir_.path(), corpus);
+      EXPECT_THAT([&] { (void)create_and_write_test_data_files(input, out(), "a-z", 4); },
+                  Stops(aliased_input_message(input, output)));
+      EXPECT_EQ(read_text(input), corpus);
+      for (const char* other : {"sentences.txt", "single-words.txt", "word-pairs.txt"}) {
+        EXPECT_EQ(read_text(out() / other), other == std::string(name) ? corpus : "old\n")
+            << other;
+      }
+    }
   }
 }
 

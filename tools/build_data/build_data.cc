@@ -60,7 +60,6 @@
 #include "model/fst_reader.h"
 #include "model/training.h"
 #include "ngram/ngram.h"
-#include "writer/internal/random.h"
 #include "writer/language_model_files_writer.h"
 #include "writer/most_common_ngrams_writer.h"
 #include "writer/test_data_files_writer.h"
@@ -285,7 +284,7 @@ bool build_language(const Options& options, const Job& job, std::size_t number,
   // seeding it from the language makes the sample the same on every run.
   const fs::path test_input = options.out / ".build" / (job.folder + ".heldout.txt");
   write_test_selection(heldout, test_input);
-  internal::thread_random() = internal::WyRand(data_plan::language_seed(job.folder));
+  seed_test_data_sampling(data_plan::language_seed(job.folder));
   run_or_fail("test data " + job.folder, [&] {
     return create_and_write_test_data_files(fs::absolute(test_input),
                                             fs::absolute(dir / "testdata"), char_class,

@@ -17,9 +17,9 @@ _PLACEHOLDERS = re.compile(
     r"""
       %\d+\$[-+#0]*\d*(?:\.\d+)?[A-Za-z@]      # %1$s
     | %\([^)\s]{1,40}\)[-+#0]*\d*(?:\.\d+)?[A-Za-z]  # %(name)s
-    | %[-+#0]*\d*(?:\.\d+)?(?:hh|ll|[hlLqjzt]|I64|I32)?[diouxXeEfFgGaAcspnS@]
     | %[A-Za-z][A-Za-z0-9_]*%                 # %VAR%
-    | %[A-Z][A-Z0-9_]{2,}                     # %PRODUCTNAME
+    | %[A-Z][A-Z0-9_]{2,}                     # %PRODUCTNAME, before printf's %S, %F, %LA
+    | %[-+#0]*\d*(?:\.\d+)?(?:hh|ll|[hlLqjzt]|I64|I32)?[diouxXeEfFgGaAcspnS@]
     | %\d+                                    # %1
     | %[-_0^#]?[A-Za-z]                       # strftime: %b, %Y, %-I
     | %%

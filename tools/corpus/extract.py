@@ -21,7 +21,7 @@ import formats
 from languages import language_of_locale
 
 # Bump when extraction or cleaning changes, so cached results are redone.
-EXTRACTOR_VERSION = "4"
+EXTRACTOR_VERSION = "5"
 RECORD = "\x1e"
 ENGLISH_SOURCES = "_english-sources"  # msgids of catalogs: English, not training text
 RESERVED = "_reserved"                # text that must not appear in any output
