@@ -1,3 +1,6 @@
+#include <cctype>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -6,6 +9,7 @@
 #include "detector/internal/pipeline.h"
 #include "fixture_models.h"
 #include "gtest/gtest.h"
+#include "ngram/ngram.h"
 
 namespace tavelo {
 namespace {
@@ -115,6 +119,149 @@ TEST_F(MultipleLanguagesTest, SectionsTileTheText) {
   }
   EXPECT_EQ(sections.front().language, kA);
   EXPECT_EQ(sections.back().language, kB);
+}
+
+
+// The sections with every decision made on its own: the whole text, each word
+// of five or more characters among all languages, each token among the
+// candidates. A call of detect_multiple_languages_of must give the same.
+std::vector<DetectionResult> sections_deciding_everything(const LanguageDetector& detector,
+                                                          const std::string& text) {
+  std::vector<std::string_view> words;
+  for (const PatternMatch match : word_regex().matches(text)) words.push_back(match.in(text));
+  if (words.empty()) return {};
+  LanguageSet candidates;
+  if (const Language whole = detect_language_of(detector, text); whole != kNone) {
+    candidates.insert(whole);
+  }
+  for (const std::string_view word : words) {
+    if (count_chars(word) < 5) continue;
+    const Language language = detect_language_among(detector, word, detector.languages);
+    if (language != kNone) candidates.insert(language);
+  }
+  if (candidates.size() == 1) return {{0, text.size(), words.size(), *candidates.begin()}};
+  std::vector<PatternMatch> tokens;
+  for (const PatternMatch match : token_regex().matches(text)) tokens.push_back(match);
+  return internal::sections_of_tokens(text.size(), tokens, [&](const PatternMatch& token) {
+    return detect_language_among(detector, token.in(text), candidates);
+  });
+}
+
+std::string upper_ascii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Mixed texts whose words and tokens come back in other cases and with other
+// punctuation, so that most decisions are met again.
+std::vector<std::string> mixed_texts_with_repeats() {
+  const std::vector<testing::FixtureText>& corpus = testing::fixture_corpus();
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < corpus.size(); ++i) {
+    const testing::FixtureText& a = corpus[i];
+    const testing::FixtureText& b = corpus[(i + 1) % corpus.size()];
+    const testing::FixtureText& c = corpus[(i + 3) % corpus.size()];
+    for (std::size_t row = 0; row + 1 < a.lines.size() && row < 6; row += 2) {
+      texts.push_back(a.lines[row] + " " + b.lines[row] + " " + upper_ascii(a.lines[row]) +
+                      " -- " + c.lines[row + 1] + "; " + b.lines[row] + " " + a.lines[row + 1]);
+    }
+  }
+  texts.push_back("Garten garten GARTEN, Garten. garden Garden jardin JARDIN jardín giardino");
+  texts.push_back("maison maison maison Haus Haus house house casa casa");
+  // One word: the whole text is decided as the word.
+  texts.push_back("Nachmittag");
+  texts.push_back("  jardín!  ");
+  return texts;
+}
+
+// The five languages of the fixture corpus, in language order.
+const std::vector<Language>& five_languages() {
+  static const std::vector<Language> five = {kA, kB, Language::kFrench, Language::kSpanish,
+                                             Language::kItalian};
+  return five;
+}
+
+LanguageDetector detector_over(ModelCaches& caches, std::span<const Language> languages,
+                               bool low_accuracy = false, double distance = 0.0) {
+  return new_language_detector(LanguageSet(languages.begin(), languages.end()), false,
+                               low_accuracy, distance, caches);
+}
+
+TEST_F(MultipleLanguagesTest, SectionsEqualThoseOfDecidingEverything) {
+  const LanguageDetector detectors[] = {
+      detector_over(caches_, five_languages()),
+      detector_over(caches_, five_languages(), false, 0.25),
+      detector_over(caches_, five_languages(), true),
+      detector_over(caches_, std::span(five_languages()).first(3)),
+  };
+  for (const LanguageDetector& detector : detectors) {
+    for (const std::string& text : mixed_texts_with_repeats()) {
+      EXPECT_EQ(detect_multiple_languages_of(detector, text),
+                sections_deciding_everything(detector, text))
+          << text;
+    }
+  }
+}
+
+// Every decision among candidates, read off a decision among all languages
+// or made anew, equals the one the pipeline makes, for every candidate set.
+TEST_F(MultipleLanguagesTest, DecisionsAmongCandidatesEqualThePipelines) {
+  const std::vector<Language>& five = five_languages();
+  std::set<std::string> words;
+  for (const testing::FixtureText& text : testing::fixture_corpus()) {
+    for (const std::string& line : text.lines) {
+      for (const PatternMatch match : word_regex().matches(line)) {
+        words.insert(std::string(match.in(line)));
+      }
+    }
+  }
+  for (const double distance : {0.0, 0.3}) {
+    for (const bool low_accuracy : {false, true}) {
+      const LanguageDetector detector = detector_over(caches_, five, low_accuracy, distance);
+      for (unsigned mask = 0; mask < (1u << five.size()); ++mask) {
+        LanguageSet candidates;
+        for (std::size_t i = 0; i < five.size(); ++i) {
+          if ((mask & (1u << i)) != 0) candidates.insert(five[i]);
+        }
+        if (candidates.size() < 2) continue;
+        internal::SectionDecisions decisions(detector);
+        for (const std::string& word : words) {
+          decisions.among_all(word);
+          // Twice: the second is remembered.
+          for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(decisions.among_candidates(word + ", ", candidates),
+                      detect_language_among(detector, word, candidates))
+                << word << " mask " << mask << " distance " << distance << " low "
+                << low_accuracy;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Two languages with the same model: every word underflows (ln p of -800 a
+// letter) and both share the best sum, so the map order picks the language
+// anew on each decision. Remembering must not freeze that choice.
+TEST(SectionDecisions, DecisionsChosenByMapOrderAreMadeAfresh) {
+  testing::FixtureModels models;
+  for (const Language language : {kA, kB}) {
+    models.set_probability(language, testing::build_fixture_map({{"a", -800.0}, {"b", -800.0}}));
+  }
+  ModelCaches caches(models.openers());
+  const LanguageDetector detector = testing::fixture_detector(caches, {kA, kB});
+  const LanguageSet both = {kA, kB};
+  const auto outcomes = [](auto&& decide) {
+    std::set<Language> seen;
+    for (int round = 0; round < 64; ++round) seen.insert(decide());
+    return seen;
+  };
+  const std::set<Language> either = {kA, kB};
+  // The pipeline itself picks either language.
+  ASSERT_EQ(outcomes([&] { return detect_language_among(detector, "ababa", both); }), either);
+  internal::SectionDecisions decisions(detector);
+  EXPECT_EQ(outcomes([&] { return decisions.among_all("ababa"); }), either);
+  EXPECT_EQ(outcomes([&] { return decisions.among_candidates("Ababa. ", both); }), either);
 }
 
 }  // namespace
