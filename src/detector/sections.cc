@@ -25,12 +25,11 @@ namespace {
 // Words of this many characters or more are decided on their own.
 constexpr std::size_t kCandidateWordChars = 5;
 
-// True when the values may come from the pipeline's last resort, where every
-// candidate underflowed and the best sum at the shortest length won: one 1.0,
-// every other value 0. Among equal best sums the map's order picks, which
-// differs from call to call, so such a decision is not remembered. A rule that
-// settles gives the same shape; telling the two apart is not worth its cost.
-bool may_follow_map_order(const std::vector<ConfidencePair>& values) noexcept {
+// True when the values hold one 1.0 and zeros: a rule settled, or scoring left
+// one language. Scoring may then have taken its last resort, where every
+// candidate underflowed and the best sum at the shortest length won; among
+// equal best sums the map's order picks, which differs from call to call.
+bool settled_or_single(const std::vector<ConfidencePair>& values) noexcept {
   return !values.empty() && values[0].value == 1.0 &&
          (values.size() == 1 || values[1].value == 0.0);
 }
@@ -55,40 +54,61 @@ void SectionDecisions::read_words(std::string_view text) {
 }
 
 SectionDecisions::Decision SectionDecisions::decide(std::string_view text,
-                                                    const LanguageSet& languages,
-                                                    bool& remember) {
+                                                    const LanguageSet& languages) {
   const std::vector<ConfidencePair> values =
       compute_confidence_values_among(detector_, text, languages);
-  remember = !may_follow_map_order(values);
-  return {decide_language(values, detector_.minimum_relative_distance),
-          values.size() >= 2 ? values[0].value - values[1].value : 0.0};
+  Decision decision = {decide_language(values, detector_.minimum_relative_distance),
+                       values.size() >= 2 ? values[0].value - values[1].value : 0.0,
+                       Way::kScored};
+  if (settled_or_single(values)) {
+    // The rules again, in the pipeline's order, to learn which way it went.
+    if ((detector_.low_accuracy_mode || detector_.single_language_mode) &&
+        detect_language_from_ngram_sets(detector_, words_) != kNoLanguage) {
+      decision.way = Way::kSetRule;
+    } else if (vote_language_by_scripts(detector_, words_.list, languages) != kNoLanguage ||
+               narrow_candidate_languages(words_.list, languages).size() == 1) {
+      decision.way = Way::kOtherRule;
+    } else {
+      decision.way = Way::kMapOrder;
+    }
+  }
+  return decision;
 }
 
 Language SectionDecisions::among_all(std::string_view text) {
   read_words(text);
   if (const auto it = among_all_.find(key_); it != among_all_.end()) return it->second.language;
-  bool remember = false;
-  const Decision decision = decide(text, detector_.languages, remember);
-  if (remember) among_all_.emplace(key_, decision);
+  const Decision decision = decide(text, detector_.languages);
+  if (decision.way != Way::kMapOrder) among_all_.emplace(key_, decision);
   return decision.language;
 }
 
-// A remembered decision among all of the detector's languages D that names a
-// language L came from scoring: a rule that settles leaves one 1.0 and zeros,
-// which is not remembered. So the n-gram set rule (the same for every set) and
-// the vote among D gave nothing, and the candidate filter left a set F(D) of
-// two or more that holds L. Among candidates C that hold L (in a sections
-// call every decision among D goes into C), the filter leaves F(C), a subset
-// of F(D) holding L. If the vote among C gives nothing too, the candidates of F(C)
-// are scored exactly as in F(D) (each candidate's sums depend on the words
-// alone), and their values are those among D scaled by T(D) / T(C) >= 1, the
-// ratio of the two totals. L stays first, and its margin over the best of the
-// rest can only grow, since that best is at most the second among D. So L is
-// the decision among C whenever its margin among D clears the threshold by
-// more than the rounding of the values can take back.
+// The pipeline among a set S runs the n-gram set rule (in low-accuracy mode;
+// the same for every S), the vote among S, the candidate filter, then scores
+// the filter's candidates F(S). Among candidates C, a subset of the detector's
+// languages D:
+// - a decision among D settled by the set rule on L settles among C on L too,
+//   which is the decision when C holds L and gives none otherwise;
+// - a decision among D that scoring made names a language L only with F(D)
+//   of two or more holding L, and the vote among D gave nothing. When C holds
+//   L, the filter leaves F(C), a subset of F(D) holding L. If the vote among C
+//   gives nothing too, the candidates of F(C) are scored exactly as in F(D)
+//   (each candidate's sums depend on the words alone), and their values are
+//   those among D scaled by T(D) / T(C) >= 1, the ratio of the two totals. L
+//   stays first, and its margin over the best of the rest can only grow, since
+//   that best is at most the second among D. So L is the decision among C
+//   whenever its margin among D clears the threshold by more than the
+//   rounding of the values can take back.
 bool SectionDecisions::derive(const Decision& among_all, const LanguageSet& candidates,
                               Language& language) {
-  if (among_all.language == kNoLanguage || !candidates.contains(among_all.language)) return false;
+  if (among_all.way == Way::kSetRule) {
+    language = candidates.contains(among_all.language) ? among_all.language : kNoLanguage;
+    return true;
+  }
+  if (among_all.way != Way::kScored || among_all.language == kNoLanguage ||
+      !candidates.contains(among_all.language)) {
+    return false;
+  }
   const double threshold = std::max(std::numeric_limits<double>::epsilon(),
                                     detector_.minimum_relative_distance);
   if (!(among_all.margin >= threshold + kMarginSlack)) return false;
@@ -109,10 +129,9 @@ Language SectionDecisions::among_candidates(std::string_view text,
     among_candidates_.emplace(key_, language);
     return language;
   }
-  bool remember = false;
-  language = decide(text, candidates, remember).language;
-  if (remember) among_candidates_.emplace(key_, language);
-  return language;
+  const Decision decision = decide(text, candidates);
+  if (decision.way != Way::kMapOrder) among_candidates_.emplace(key_, decision.language);
+  return decision.language;
 }
 
 std::vector<DetectionResult> sections_of_tokens(

@@ -2,6 +2,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "constant/patterns.h"
@@ -86,7 +87,21 @@ TEST(MergeSections, ProcessesFromTheHighestIndexAndStopsAtOne) {
 
 class MultipleLanguagesTest : public ::testing::Test {
  protected:
-  MultipleLanguagesTest() { models_.add_trained_models(); }
+  MultipleLanguagesTest() {
+    models_.add_trained_models();
+    // Unique n-grams for the set rule of low-accuracy detectors; "ou" and
+    // "ll" are found in more than one language's words, where the rule fails.
+    const std::pair<Language, std::vector<std::string>> unique[] = {
+        {kA, {"th", "ough"}},
+        {kB, {"sch", "ei"}},
+        {Language::kFrench, {"eau", "ou"}},
+        {Language::kSpanish, {"ció", "ll"}},
+        {Language::kItalian, {"gli", "zio"}},
+    };
+    for (const auto& [language, keys] : unique) {
+      models_.set_ngram_set(language, NgramSetKind::kUnique, testing::build_fixture_set(keys));
+    }
+  }
   testing::FixtureModels models_;
   ModelCaches caches_{models_.openers()};
   LanguageDetector detector_ = testing::fixture_detector(

@@ -84,19 +84,27 @@ class SectionDecisions {
   Language among_candidates(std::string_view text, const LanguageSet& candidates);
 
  private:
-  // A remembered decision, with the margin of its best value over the second.
+  // How the pipeline reached a decision.
+  enum class Way : std::uint8_t {
+    kScored,      // no rule settled: scoring, or nothing to score
+    kSetRule,     // the n-gram set rule settled
+    kOtherRule,   // the vote or the candidate filter settled
+    kMapOrder,    // scoring, but the map order may have picked the language
+  };
+  // A decision, with the margin of its best value over the second.
   struct Decision {
     Language language;
     double margin;
+    Way way;
   };
 
   // Extracts the words of `text` into words_ and their key into key_.
   void read_words(std::string_view text);
-  // The pipeline's decision among `languages`; `remember` is false when the
-  // map order may have chosen it.
-  Decision decide(std::string_view text, const LanguageSet& languages, bool& remember);
-  // The decision among the candidates as read off the one among all, or
-  // kNoLanguage with false when it cannot be.
+  // The pipeline's decision on `text` (whose words are in words_) among
+  // `languages`.
+  Decision decide(std::string_view text, const LanguageSet& languages);
+  // The decision among the candidates as read off the one among all; false
+  // when it cannot be.
   bool derive(const Decision& among_all, const LanguageSet& candidates, Language& language);
 
   const LanguageDetector& detector_;
