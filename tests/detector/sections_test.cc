@@ -279,5 +279,24 @@ TEST(SectionDecisions, DecisionsChosenByMapOrderAreMadeAfresh) {
   EXPECT_EQ(outcomes([&] { return decisions.among_candidates("Ababa. ", both); }), either);
 }
 
+// The same model with values that do not underflow: every decision is a tie
+// of 0.5 and 0.5, none every time, so nothing is a candidate.
+TEST(SectionDecisions, TiedValuesDecideNoneEveryTime) {
+  testing::FixtureModels models;
+  for (const Language language : {kA, kB}) {
+    models.set_probability(language, testing::build_fixture_map({{"a", -1.0}, {"b", -2.0}}));
+  }
+  ModelCaches caches(models.openers());
+  const LanguageDetector detector = testing::fixture_detector(caches, {kA, kB});
+  const std::string text = "ababa Ababa, ABABA abba ababa.";
+  EXPECT_EQ(detect_language_among(detector, "ababa", detector.languages), kNone);
+  internal::SectionDecisions decisions(detector);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(decisions.among_all("ababa"), kNone);
+    EXPECT_EQ(decisions.among_candidates("ABABA ", detector.languages), kNone);
+  }
+  EXPECT_TRUE(detect_multiple_languages_of(detector, text).empty());
+}
+
 }  // namespace
 }  // namespace tavelo
