@@ -83,22 +83,23 @@ Language SectionDecisions::among_all(std::string_view text) {
   return decision.language;
 }
 
-// The pipeline among a set S runs the n-gram set rule (in low-accuracy mode;
-// the same for every S), the vote among S, the candidate filter, then scores
-// the filter's candidates F(S). Among candidates C, a subset of the detector's
-// languages D:
+// The pipeline among a set S runs the n-gram set rule (low-accuracy and
+// single-language detectors; the same for every S), the vote among S, the
+// candidate filter, then scores the filter's candidates F(S). Among
+// candidates C, a subset of the detector's languages D:
 // - a decision among D settled by the set rule on L settles among C on L too,
 //   which is the decision when C holds L and gives none otherwise;
 // - a decision among D that scoring made names a language L only with F(D)
 //   of two or more holding L, and the vote among D gave nothing. When C holds
 //   L, the filter leaves F(C), a subset of F(D) holding L. If the vote among C
 //   gives nothing too, the candidates of F(C) are scored exactly as in F(D)
-//   (each candidate's sums depend on the words alone), and their values are
-//   those among D scaled by T(D) / T(C) >= 1, the ratio of the two totals. L
-//   stays first, and its margin over the best of the rest can only grow, since
-//   that best is at most the second among D. So L is the decision among C
-//   whenever its margin among D clears the threshold by more than the
-//   rounding of the values can take back.
+//   (a candidate's sums, and their division by the unigrams it knows, depend
+//   on the words and the candidate alone), and their values are those among
+//   D scaled by T(D) / T(C) >= 1, the ratio of the two totals. L stays first,
+//   and its margin over the best of the rest can only grow, since that best
+//   is at most the second among D. So L is the decision among C whenever its
+//   margin among D clears the threshold by more than the rounding of the
+//   values can take back.
 bool SectionDecisions::derive(const Decision& among_all, const LanguageSet& candidates,
                               Language& language) {
   if (among_all.way == Way::kSetRule) {
