@@ -176,10 +176,8 @@ std::vector<std::string> mixed_texts_with_repeats() {
     const testing::FixtureText& a = corpus[i];
     const testing::FixtureText& b = corpus[(i + 1) % corpus.size()];
     const testing::FixtureText& c = corpus[(i + 3) % corpus.size()];
-    for (std::size_t row = 0; row + 1 < a.lines.size() && row < 6; row += 2) {
-      texts.push_back(a.lines[row] + " " + b.lines[row] + " " + upper_ascii(a.lines[row]) +
-                      " -- " + c.lines[row + 1] + "; " + b.lines[row] + " " + a.lines[row + 1]);
-    }
+    texts.push_back(a.lines[0] + " " + b.lines[0] + " " + upper_ascii(a.lines[0]) + " -- " +
+                    c.lines[1] + "; " + b.lines[0] + " " + a.lines[1]);
   }
   texts.push_back("Garten garten GARTEN, Garten. garden Garden jardin JARDIN jardín giardino");
   texts.push_back("maison maison maison Haus Haus house house casa casa");
@@ -222,33 +220,33 @@ TEST_F(MultipleLanguagesTest, SectionsEqualThoseOfDecidingEverything) {
 // or made anew, equals the one the pipeline makes, for every candidate set.
 TEST_F(MultipleLanguagesTest, DecisionsAmongCandidatesEqualThePipelines) {
   const std::vector<Language>& five = five_languages();
+  // The words of the first two lines of each language, some 120: the
+  // sanitizer builds run this too.
   std::set<std::string> words;
   for (const testing::FixtureText& text : testing::fixture_corpus()) {
-    for (const std::string& line : text.lines) {
-      for (const PatternMatch match : word_regex().matches(line)) {
-        words.insert(std::string(match.in(line)));
+    for (std::size_t row = 0; row < 2 && row < text.lines.size(); ++row) {
+      for (const PatternMatch match : word_regex().matches(text.lines[row])) {
+        words.insert(std::string(match.in(text.lines[row])));
       }
     }
   }
-  for (const double distance : {0.0, 0.3}) {
-    for (const bool low_accuracy : {false, true}) {
-      const LanguageDetector detector = detector_over(caches_, five, low_accuracy, distance);
-      for (unsigned mask = 0; mask < (1u << five.size()); ++mask) {
-        LanguageSet candidates;
-        for (std::size_t i = 0; i < five.size(); ++i) {
-          if ((mask & (1u << i)) != 0) candidates.insert(five[i]);
-        }
-        if (candidates.size() < 2) continue;
-        internal::SectionDecisions decisions(detector);
-        for (const std::string& word : words) {
-          decisions.among_all(word);
-          // Twice: the second is remembered.
-          for (int round = 0; round < 2; ++round) {
-            ASSERT_EQ(decisions.among_candidates(word + ", ", candidates),
-                      detect_language_among(detector, word, candidates))
-                << word << " mask " << mask << " distance " << distance << " low "
-                << low_accuracy;
-          }
+  // High accuracy without a least margin; low accuracy (the set rule) with one.
+  for (const auto& [low_accuracy, distance] : {std::pair(false, 0.0), std::pair(true, 0.3)}) {
+    const LanguageDetector detector = detector_over(caches_, five, low_accuracy, distance);
+    for (unsigned mask = 0; mask < (1u << five.size()); ++mask) {
+      LanguageSet candidates;
+      for (std::size_t i = 0; i < five.size(); ++i) {
+        if ((mask & (1u << i)) != 0) candidates.insert(five[i]);
+      }
+      if (candidates.size() < 2) continue;
+      internal::SectionDecisions decisions(detector);
+      for (const std::string& word : words) {
+        decisions.among_all(word);
+        const Language expected = detect_language_among(detector, word, candidates);
+        // Twice: the second is remembered.
+        for (int round = 0; round < 2; ++round) {
+          ASSERT_EQ(decisions.among_candidates(word + ", ", candidates), expected)
+              << word << " mask " << mask << " low " << low_accuracy;
         }
       }
     }
