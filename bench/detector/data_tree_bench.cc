@@ -15,13 +15,25 @@
 //                              kinds at once with the pool limited to
 //                              <threads> threads (1, 2, 4, 8)
 //   BM_Sequential              the same texts one by one on the calling thread
+//   BM_Sections/<mode>         detect_multiple_languages_of on one mixed text
+//                              of about 200 KB (mode 0 high accuracy, 1 low),
+//                              one thread; `bytes_per_second` and tokens per
+//                              second (`items_per_second`)
+//
+// The mixed text interleaves blocks of `kSentencesPerBlock` test sentences of
+// the `kMixedLanguages` in turn, block after block, until it reaches
+// `kMixedTextBytes`; each sentence is used once.
 //
 // With TAVELO_BENCH_DUMP=<file> the binary writes instead, for every text of
 // the sample, the confidence values of the high-accuracy and the low-accuracy
-// detector (as exact hexadecimal doubles) and the low-accuracy decision, then
-// exits, for comparing results before and after a change to the detection
-// code. Runs over the same data give identical dumps: every sum is taken in
-// n-gram byte order and language order, never in a hash map's order.
+// detector (as exact hexadecimal doubles) and the low-accuracy decision; then
+// the sections (start, end, word count, language) of both detectors for every
+// text of a mixed sample (test sentences and word pairs of three languages per
+// text, for every language) and for the 200 KB mixed text; then exits, for
+// comparing results before and after a change to the detection code. Runs
+// over the same data give identical dumps: every sum is taken in n-gram byte
+// order and language order, never in a hash map's order.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +44,7 @@
 
 #include "benchmark/benchmark.h"
 #include "cld2/public/compact_lang_det.h"
+#include "constant/patterns.h"
 #include "detector/detector.h"
 #include "file/data_source.h"
 #include "file/data_tree.h"
@@ -46,6 +59,16 @@ constexpr std::size_t kLinesPerFile = 200;
 enum Kind : int { kSentences = 0, kSingleWords = 1, kWordPairs = 2, kKindCount = 3 };
 constexpr const char* kKindFiles[kKindCount] = {"sentences.txt", "single-words.txt",
                                                 "word-pairs.txt"};
+
+// The sections case: blocks of a few sentences of each language in turn.
+constexpr std::size_t kMixedTextBytes = 200 * 1000;
+constexpr std::size_t kSentencesPerBlock = 4;
+constexpr Language kMixedLanguages[] = {
+    Language::kEnglish, Language::kGerman,  Language::kFrench,  Language::kSpanish,
+    Language::kItalian, Language::kPortuguese, Language::kDutch, Language::kPolish,
+    Language::kSwedish, Language::kRussian};
+// Texts of the mixed sample per language.
+constexpr std::size_t kMixedSamplesPerLanguage = 4;
 
 std::filesystem::path data_root() {
   if (const char* root = std::getenv("TAVELO_BENCH_DATA"); root != nullptr && *root != '\0') {
@@ -83,17 +106,68 @@ struct Setup {
     for (const std::vector<std::string>& kind : texts) {
       all_texts.insert(all_texts.end(), kind.begin(), kind.end());
     }
+    make_mixed_texts();
     high = std::make_unique<LanguageDetector>(
         new_language_detector(all_languages(), true, false, 0.0));
     low = std::make_unique<LanguageDetector>(
         new_language_detector(all_languages(), true, true, 0.0));
   }
 
+  // The large mixed text, and the sample of short mixed texts: for language i
+  // and j < kMixedSamplesPerLanguage, sentence j of i, sentence j of a second
+  // language, word pair j of a third and sentence j + kMixedSamplesPerLanguage
+  // of i, so every language opens, interrupts and closes some text.
+  void make_mixed_texts() {
+    std::vector<std::vector<std::string_view>> sentences;
+    for (const Language language : kMixedLanguages) {
+      sentences.push_back(first_lines(test_data_file_text(language, "sentences.txt"),
+                                      kMixedTextBytes));
+    }
+    for (std::size_t block = 0; mixed_text.size() < kMixedTextBytes; ++block) {
+      bool any = false;
+      for (const std::vector<std::string_view>& of_language : sentences) {
+        for (std::size_t k = 0; k < kSentencesPerBlock; ++k) {
+          const std::size_t row = block * kSentencesPerBlock + k;
+          if (row >= of_language.size()) break;
+          mixed_text.append(of_language[row]);
+          mixed_text.push_back(k + 1 == kSentencesPerBlock ? '\n' : ' ');
+          any = true;
+        }
+      }
+      if (!any) break;  // every file used up
+    }
+
+    constexpr int kCount = kLanguageCount;
+    std::vector<std::vector<std::string_view>> of_language[2];
+    for (int i = 0; i < kCount; ++i) {
+      of_language[0].push_back(first_lines(test_data_file_text(language_at(i), "sentences.txt"),
+                                           2 * kMixedSamplesPerLanguage));
+      of_language[1].push_back(first_lines(test_data_file_text(language_at(i), "word-pairs.txt"),
+                                           kMixedSamplesPerLanguage));
+    }
+    const auto line = [&](int file, int language, std::size_t row) {
+      const std::vector<std::string_view>& lines = of_language[file][language];
+      return row < lines.size() ? lines[row] : std::string_view();
+    };
+    for (int i = 0; i < kCount; ++i) {
+      for (std::size_t j = 0; j < kMixedSamplesPerLanguage; ++j) {
+        const int second = (i + 1 + 17 * static_cast<int>(j)) % kCount;
+        const int third = (i + 38 + 5 * static_cast<int>(j)) % kCount;
+        std::string text(line(0, i, j));
+        text.append(" ").append(line(0, second, j));
+        text.append(", ").append(line(1, third, j));
+        text.append(". ").append(line(0, i, j + kMixedSamplesPerLanguage));
+        mixed_sample.push_back(std::move(text));
+      }
+    }
+  }
+
   // The first non-empty lines of a test-data file (none when it is absent).
-  static std::vector<std::string_view> first_lines(const FileText& file) {
+  static std::vector<std::string_view> first_lines(const FileText& file,
+                                                   std::size_t limit = kLinesPerFile) {
     std::vector<std::string_view> lines;
     std::string_view text = file.text();
-    while (!text.empty() && lines.size() < kLinesPerFile) {
+    while (!text.empty() && lines.size() < limit) {
       const std::size_t end = text.find('\n');
       const std::string_view line = text.substr(0, end);
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
@@ -106,6 +180,8 @@ struct Setup {
   std::unique_ptr<DiskDataSource> tree;
   std::vector<std::string> texts[kKindCount];
   std::vector<std::string> all_texts;
+  std::string mixed_text;
+  std::vector<std::string> mixed_sample;
   std::unique_ptr<LanguageDetector> high;
   std::unique_ptr<LanguageDetector> low;
 };
@@ -197,6 +273,29 @@ void BM_Sequential(benchmark::State& state) {
 }
 BENCHMARK(BM_Sequential)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void BM_Sections(benchmark::State& state) {
+  Setup* s = setup_or_skip(state);
+  if (s == nullptr) return;
+  const LanguageDetector& detector = state.range(0) == 0 ? *s->high : *s->low;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(detect_multiple_languages_of(detector, s->mixed_text));
+  }
+  std::int64_t tokens = 0;
+  for ([[maybe_unused]] const PatternMatch match : token_regex().matches(s->mixed_text)) ++tokens;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * tokens);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s->mixed_text.size()));
+}
+BENCHMARK(BM_Sections)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void dump_sections(std::FILE* out, const LanguageDetector& detector, const std::string& text) {
+  for (const DetectionResult& section : detect_multiple_languages_of(detector, text)) {
+    std::fprintf(out, " %llu-%llu:%llu:%d", static_cast<unsigned long long>(section.start_index),
+                 static_cast<unsigned long long>(section.end_index),
+                 static_cast<unsigned long long>(section.word_count),
+                 language_value(section.language));
+  }
+}
+
 // Writes every result of the sample to `path`; false when it cannot.
 bool dump_results(const char* path) {
   Setup& s = setup();
@@ -212,6 +311,16 @@ bool dump_results(const char* path) {
       std::fprintf(out, " %d:%a", language_value(pair.language), pair.value);
     }
     std::fprintf(out, " | %d\n", language_value(detect_language_of(*s.low, text)));
+  }
+  std::vector<const std::string*> mixed;
+  for (const std::string& text : s.mixed_sample) mixed.push_back(&text);
+  mixed.push_back(&s.mixed_text);
+  for (const std::string* text : mixed) {
+    std::fprintf(out, "sections");
+    dump_sections(out, *s.high, *text);
+    std::fprintf(out, " |");
+    dump_sections(out, *s.low, *text);
+    std::fprintf(out, "\n");
   }
   return std::fclose(out) == 0;
 }

@@ -58,6 +58,62 @@ using LanguageCounts = std::array<std::uint64_t, kLanguageCount>;
 // The languages whose count, as a double, is at least `threshold`.
 LanguageSet languages_with_count_at_least(const LanguageCounts& counts, double threshold);
 
+// The decisions of one sections call, each made once per distinct word list.
+//
+// A decision among a set depends only on the words the pipeline sees in its
+// text (trimmed, lower-cased, cut by the word pattern) and on the set, so
+// "Haus," and "haus " are decided once per set. A token whose words were
+// decided among all of the detector's languages is not scored again among the
+// candidates when that decision shows what the candidates would give (see
+// sections.cc). Results that a hash map's order may have chosen (every
+// candidate underflowed and several share the best sum) are never remembered:
+// each such decision is made afresh, as an unremembered one would be.
+//
+// Scratch of one call on one thread; it refers to the detector, which must
+// outlive it.
+class SectionDecisions {
+ public:
+  explicit SectionDecisions(const LanguageDetector& detector) : detector_(detector) {}
+  SectionDecisions(const SectionDecisions&) = delete;
+  SectionDecisions& operator=(const SectionDecisions&) = delete;
+
+  // detect_language_among(detector, text, detector.languages).
+  Language among_all(std::string_view text);
+  // detect_language_among(detector, text, candidates) for a subset of the
+  // detector's languages; the same set, unchanged, on every call.
+  Language among_candidates(std::string_view text, const LanguageSet& candidates);
+
+ private:
+  // How the pipeline reached a decision.
+  enum class Way : std::uint8_t {
+    kScored,      // no rule settled: scoring, or nothing to score
+    kSetRule,     // the n-gram set rule settled
+    kOtherRule,   // the vote or the candidate filter settled
+    kMapOrder,    // scoring, but the map order may have picked the language
+  };
+  // A decision, with the margin of its best value over the second.
+  struct Decision {
+    Language language;
+    double margin;
+    Way way;
+  };
+
+  // Extracts the words of `text` into words_ and their key into key_.
+  void read_words(std::string_view text);
+  // The pipeline's decision on `text` (whose words are in words_) among
+  // `languages`.
+  Decision decide(std::string_view text, const LanguageSet& languages);
+  // The decision among the candidates as read off the one among all; false
+  // when it cannot be.
+  bool derive(const Decision& among_all, const LanguageSet& candidates, Language& language);
+
+  const LanguageDetector& detector_;
+  Words words_;
+  std::string key_;
+  HashMap<std::string, Decision> among_all_;
+  HashMap<std::string, Language> among_candidates_;
+};
+
 // Cuts a text of `text_size` bytes into sections by its tokens, each decided
 // by `decide`, and merges them (one-token sections, then neighbours of one
 // language). Empty when no token gets a language.
