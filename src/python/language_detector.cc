@@ -7,7 +7,7 @@
 // pool while this thread waits (keeping the interpreter lock: pool threads
 // never touch Python objects), and build the result objects afterwards, in
 // input order.
-#include "detector/detector_py.h"
+#include "python/language_detector.h"
 
 #include <algorithm>
 #include <span>

@@ -12,7 +12,7 @@
 
 #include "base/stop.h"
 #include "builder/builder.h"
-#include "detector/detector_py.h"
+#include "python/language_detector.h"
 #include "python/binding.h"
 #include "python/module.h"
 #include "python/values.h"
