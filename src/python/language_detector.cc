@@ -109,29 +109,122 @@ constexpr const char* kTextsNames[] = {"texts"};
 constexpr const char* kTextLanguageNames[] = {"text", "language"};
 constexpr const char* kTextsLanguageNames[] = {"texts", "language"};
 
-constexpr Signature kDetectLanguageOf{kClassName, "detect_language_of", kTextNames};
-constexpr Signature kDetectLanguagesInParallelOf{kClassName, "detect_languages_in_parallel_of",
-                                                 kTextsNames};
-constexpr Signature kDetectMultipleLanguagesOf{kClassName, "detect_multiple_languages_of",
-                                               kTextNames};
-constexpr Signature kDetectMultipleLanguagesInParallelOf{
-    kClassName, "detect_multiple_languages_in_parallel_of", kTextsNames};
-constexpr Signature kComputeLanguageConfidenceValues{
-    kClassName, "compute_language_confidence_values", kTextNames};
-constexpr Signature kComputeLanguageConfidenceValuesInParallel{
-    kClassName, "compute_language_confidence_values_in_parallel", kTextsNames};
-constexpr Signature kComputeLanguageConfidence{kClassName, "compute_language_confidence",
-                                               kTextLanguageNames};
-constexpr Signature kComputeLanguageConfidenceInParallel{
-    kClassName, "compute_language_confidence_in_parallel", kTextsLanguageNames};
+constexpr MethodSpec kUnloadLanguageModels{
+    kClassName, "unload_language_models", Receiver::kInstance, {},
+    "Clear all language models loaded by this LanguageDetector instance.\n\n"
+    "This helps to free allocated memory previously consumed by the models,\n"
+    "so that the process can use it for other purposes."};
+constexpr MethodSpec kDetectLanguageOf{
+    kClassName, "detect_language_of", Receiver::kInstance, kTextNames,
+    "Detect the language of text.\n\n"
+    "If the language cannot be reliably detected, None is returned.\n\n"
+    "This method operates in a single thread. If you want to classify\n"
+    "a very large set of texts, you will probably benefit from using\n"
+    "method detect_languages_in_parallel_of instead."};
+constexpr MethodSpec kDetectLanguagesInParallelOf{
+    kClassName, "detect_languages_in_parallel_of", Receiver::kInstance, kTextsNames,
+    "Detect the languages of all given input texts.\n\n"
+    "If the language of a text cannot be reliably detected, None is\n"
+    "returned at its position.\n\n"
+    "This method is a good fit if you want to classify a very large set\n"
+    "of texts. It potentially operates in multiple threads, depending on\n"
+    "how many idle CPU cores are available and how many texts are passed\n"
+    "to this method.\n\n"
+    "If you do not want or need parallel execution, use method\n"
+    "detect_language_of instead."};
+constexpr MethodSpec kDetectMultipleLanguagesOf{
+    kClassName, "detect_multiple_languages_of", Receiver::kInstance, kTextNames,
+    "Attempt to detect multiple languages in mixed-language text.\n\n"
+    "This feature is experimental and under continuous development.\n\n"
+    "A list of DetectionResult is returned containing an entry for each\n"
+    "contiguous single-language text section as identified by the library.\n"
+    "Each entry consists of the identified language, a start index and an\n"
+    "end index. The indices denote the substring that has been identified\n"
+    "as a contiguous single-language text section.\n\n"
+    "This method operates in a single thread. If you want to classify\n"
+    "a very large set of texts, you will probably benefit from using\n"
+    "method detect_multiple_languages_in_parallel_of instead."};
+constexpr MethodSpec kDetectMultipleLanguagesInParallelOf{
+    kClassName, "detect_multiple_languages_in_parallel_of", Receiver::kInstance, kTextsNames,
+    "Attempt to detect multiple languages in mixed-language text.\n\n"
+    "This feature is experimental and under continuous development.\n\n"
+    "A list of lists of DetectionResult is returned, one list for each\n"
+    "input text, containing an entry for each contiguous single-language\n"
+    "text section as identified by the library. Each entry consists of the\n"
+    "identified language, a start index and an end index.\n\n"
+    "This method is a good fit if you want to classify a very large set\n"
+    "of texts. It potentially operates in multiple threads, depending on\n"
+    "how many idle CPU cores are available and how many texts are passed\n"
+    "to this method.\n\n"
+    "If you do not want or need parallel execution, use method\n"
+    "detect_multiple_languages_of instead."};
+constexpr MethodSpec kComputeLanguageConfidenceValues{
+    kClassName, "compute_language_confidence_values", Receiver::kInstance, kTextNames,
+    "Compute confidence values for each language supported\n"
+    "by this detector for the given text.\n\n"
+    "The confidence values denote how likely it is that the given text\n"
+    "has been written in any of the languages supported by this detector.\n\n"
+    "A list is returned containing those languages which the calling\n"
+    "instance of LanguageDetector has been built from, together with\n"
+    "their confidence values. The entries are sorted by their confidence\n"
+    "value in descending order. Each value is a probability between\n"
+    "0.0 and 1.0. The probabilities of all languages will sum to 1.0.\n"
+    "If the language is unambiguously identified by the rule engine,\n"
+    "the value 1.0 will always be returned for this language. The\n"
+    "other languages will receive a value of 0.0.\n\n"
+    "This method operates in a single thread. If you want to classify\n"
+    "a very large set of texts, you will probably benefit from using\n"
+    "method compute_language_confidence_values_in_parallel instead."};
+constexpr MethodSpec kComputeLanguageConfidenceValuesInParallel{
+    kClassName, "compute_language_confidence_values_in_parallel", Receiver::kInstance, kTextsNames,
+    "Compute confidence values for each language supported\n"
+    "by this detector for all the given input texts.\n\n"
+    "A list of lists is returned, one list for each input text. Each list\n"
+    "contains the languages this detector has been built from, together\n"
+    "with their confidence values, sorted in descending order. Each value\n"
+    "is a probability between 0.0 and 1.0, and the values of one text sum\n"
+    "to 1.0. A language that the rule engine identifies unambiguously\n"
+    "receives 1.0, the other languages 0.0.\n\n"
+    "This method is a good fit if you want to classify a very large set\n"
+    "of texts. It potentially operates in multiple threads, depending on\n"
+    "how many idle CPU cores are available and how many texts are passed\n"
+    "to this method.\n\n"
+    "If you do not want or need parallel execution, use method\n"
+    "compute_language_confidence_values instead."};
+constexpr MethodSpec kComputeLanguageConfidence{
+    kClassName, "compute_language_confidence", Receiver::kInstance, kTextLanguageNames,
+    "Compute the confidence value for the given language and input text.\n\n"
+    "The confidence value denotes how likely it is that the given text\n"
+    "has been written in the given language. The value that this method\n"
+    "computes is a number between 0.0 and 1.0. If the language is\n"
+    "unambiguously identified by the rule engine, the value 1.0 will\n"
+    "always be returned. If the given language is not supported by this\n"
+    "detector instance, the value 0.0 will always be returned.\n\n"
+    "This method operates in a single thread. If you want to classify\n"
+    "a very large set of texts, you will probably benefit from using\n"
+    "method compute_language_confidence_in_parallel instead."};
+constexpr MethodSpec kComputeLanguageConfidenceInParallel{
+    kClassName, "compute_language_confidence_in_parallel", Receiver::kInstance, kTextsLanguageNames,
+    "Compute the confidence values of all input texts for the given language.\n\n"
+    "A list of floats is returned, one for each input text: how likely it\n"
+    "is that the text has been written in the given language, a number\n"
+    "between 0.0 and 1.0. If the language is unambiguously identified by\n"
+    "the rule engine, the value 1.0 will always be returned. If the given\n"
+    "language is not supported by this detector instance, the value 0.0\n"
+    "will always be returned.\n\n"
+    "This method is a good fit if you want to classify a very large set\n"
+    "of texts. It potentially operates in multiple threads, depending on\n"
+    "how many idle CPU cores are available and how many texts are passed\n"
+    "to this method.\n\n"
+    "If you do not want or need parallel execution, use method\n"
+    "compute_language_confidence instead."};
 
 // Parses the arguments, tests the receiver and holds a shared borrow of it
 // while `work(detector, slots)` converts the arguments and runs.
 template <typename Work>
-Owned with_detector(const Signature& signature, PyObject* self, const FastCall& call,
-                    Work&& work) {
+Owned with_detector(const MethodSpec& spec, PyObject* self, const FastCall& call, Work&& work) {
   PyObject* slots[2] = {nullptr, nullptr};
-  parse(signature, call, std::span<PyObject*>(slots, signature.names.size()));
+  parse(spec.signature(), call, std::span<PyObject*>(slots, spec.arguments.size()));
   DetectorObject* object = detector_receiver(self);
   SharedBorrow borrow(object->borrow);
   return work(detector_of(object), slots);
@@ -141,9 +234,9 @@ Owned with_detector(const Signature& signature, PyObject* self, const FastCall& 
 // result per text, `make(result)` its Python object. The texts are freed
 // before the objects are built.
 template <typename Run, typename Make>
-Owned parallel_entry(const Signature& signature, PyObject* self, const FastCall& call, Run&& run,
+Owned parallel_entry(const MethodSpec& spec, PyObject* self, const FastCall& call, Run&& run,
                      Make&& make) {
-  return with_detector(signature, self, call, [&](const LanguageDetector& detector,
+  return with_detector(spec, self, call, [&](const LanguageDetector& detector,
                                                   PyObject* const* slots) {
     std::vector<std::string> texts = texts_argument(slots[0], "texts");
     const auto results = run(detector, texts);
@@ -236,120 +329,6 @@ Owned compute_language_confidence_in_parallel_entry(PyObject* self, const FastCa
       });
 }
 
-// ---- Docstrings ---------------------------------------------------------------
-
-constexpr char kUnloadLanguageModelsDoc[] =
-    "unload_language_models($self)\n--\n\n"
-    "Clear all language models loaded by this LanguageDetector instance.\n\n"
-    "This helps to free allocated memory previously consumed by the models,\n"
-    "so that the process can use it for other purposes.";
-constexpr char kDetectLanguageOfDoc[] =
-    "detect_language_of($self, text)\n--\n\n"
-    "Detect the language of text.\n\n"
-    "If the language cannot be reliably detected, None is returned.\n\n"
-    "This method operates in a single thread. If you want to classify\n"
-    "a very large set of texts, you will probably benefit from using\n"
-    "method detect_languages_in_parallel_of instead.";
-constexpr char kDetectLanguagesInParallelOfDoc[] =
-    "detect_languages_in_parallel_of($self, texts)\n--\n\n"
-    "Detect the languages of all given input texts.\n\n"
-    "If the language of a text cannot be reliably detected, None is\n"
-    "returned at its position.\n\n"
-    "This method is a good fit if you want to classify a very large set\n"
-    "of texts. It potentially operates in multiple threads, depending on\n"
-    "how many idle CPU cores are available and how many texts are passed\n"
-    "to this method.\n\n"
-    "If you do not want or need parallel execution, use method\n"
-    "detect_language_of instead.";
-constexpr char kDetectMultipleLanguagesOfDoc[] =
-    "detect_multiple_languages_of($self, text)\n--\n\n"
-    "Attempt to detect multiple languages in mixed-language text.\n\n"
-    "This feature is experimental and under continuous development.\n\n"
-    "A list of DetectionResult is returned containing an entry for each\n"
-    "contiguous single-language text section as identified by the library.\n"
-    "Each entry consists of the identified language, a start index and an\n"
-    "end index. The indices denote the substring that has been identified\n"
-    "as a contiguous single-language text section.\n\n"
-    "This method operates in a single thread. If you want to classify\n"
-    "a very large set of texts, you will probably benefit from using\n"
-    "method detect_multiple_languages_in_parallel_of instead.";
-constexpr char kDetectMultipleLanguagesInParallelOfDoc[] =
-    "detect_multiple_languages_in_parallel_of($self, texts)\n--\n\n"
-    "Attempt to detect multiple languages in mixed-language text.\n\n"
-    "This feature is experimental and under continuous development.\n\n"
-    "A list of lists of DetectionResult is returned, one list for each\n"
-    "input text, containing an entry for each contiguous single-language\n"
-    "text section as identified by the library. Each entry consists of the\n"
-    "identified language, a start index and an end index.\n\n"
-    "This method is a good fit if you want to classify a very large set\n"
-    "of texts. It potentially operates in multiple threads, depending on\n"
-    "how many idle CPU cores are available and how many texts are passed\n"
-    "to this method.\n\n"
-    "If you do not want or need parallel execution, use method\n"
-    "detect_multiple_languages_of instead.";
-constexpr char kComputeLanguageConfidenceValuesDoc[] =
-    "compute_language_confidence_values($self, text)\n--\n\n"
-    "Compute confidence values for each language supported\n"
-    "by this detector for the given text.\n\n"
-    "The confidence values denote how likely it is that the given text\n"
-    "has been written in any of the languages supported by this detector.\n\n"
-    "A list is returned containing those languages which the calling\n"
-    "instance of LanguageDetector has been built from, together with\n"
-    "their confidence values. The entries are sorted by their confidence\n"
-    "value in descending order. Each value is a probability between\n"
-    "0.0 and 1.0. The probabilities of all languages will sum to 1.0.\n"
-    "If the language is unambiguously identified by the rule engine,\n"
-    "the value 1.0 will always be returned for this language. The\n"
-    "other languages will receive a value of 0.0.\n\n"
-    "This method operates in a single thread. If you want to classify\n"
-    "a very large set of texts, you will probably benefit from using\n"
-    "method compute_language_confidence_values_in_parallel instead.";
-constexpr char kComputeLanguageConfidenceValuesInParallelDoc[] =
-    "compute_language_confidence_values_in_parallel($self, texts)\n--\n\n"
-    "Compute confidence values for each language supported\n"
-    "by this detector for all the given input texts.\n\n"
-    "A list of lists is returned, one list for each input text. Each list\n"
-    "contains the languages this detector has been built from, together\n"
-    "with their confidence values, sorted in descending order. Each value\n"
-    "is a probability between 0.0 and 1.0, and the values of one text sum\n"
-    "to 1.0. A language that the rule engine identifies unambiguously\n"
-    "receives 1.0, the other languages 0.0.\n\n"
-    "This method is a good fit if you want to classify a very large set\n"
-    "of texts. It potentially operates in multiple threads, depending on\n"
-    "how many idle CPU cores are available and how many texts are passed\n"
-    "to this method.\n\n"
-    "If you do not want or need parallel execution, use method\n"
-    "compute_language_confidence_values instead.";
-constexpr char kComputeLanguageConfidenceDoc[] =
-    "compute_language_confidence($self, text, language)\n--\n\n"
-    "Compute the confidence value for the given language and input text.\n\n"
-    "The confidence value denotes how likely it is that the given text\n"
-    "has been written in the given language. The value that this method\n"
-    "computes is a number between 0.0 and 1.0. If the language is\n"
-    "unambiguously identified by the rule engine, the value 1.0 will\n"
-    "always be returned. If the given language is not supported by this\n"
-    "detector instance, the value 0.0 will always be returned.\n\n"
-    "This method operates in a single thread. If you want to classify\n"
-    "a very large set of texts, you will probably benefit from using\n"
-    "method compute_language_confidence_in_parallel instead.";
-constexpr char kComputeLanguageConfidenceInParallelDoc[] =
-    "compute_language_confidence_in_parallel($self, texts, language)\n--\n\n"
-    "Compute the confidence values of all input texts for the given language.\n\n"
-    "A list of floats is returned, one for each input text: how likely it\n"
-    "is that the text has been written in the given language, a number\n"
-    "between 0.0 and 1.0. If the language is unambiguously identified by\n"
-    "the rule engine, the value 1.0 will always be returned. If the given\n"
-    "language is not supported by this detector instance, the value 0.0\n"
-    "will always be returned.\n\n"
-    "This method is a good fit if you want to classify a very large set\n"
-    "of texts. It potentially operates in multiple threads, depending on\n"
-    "how many idle CPU cores are available and how many texts are passed\n"
-    "to this method.\n\n"
-    "If you do not want or need parallel execution, use method\n"
-    "compute_language_confidence instead.";
-
-PyMethodDef methods[10];
-
 }  // namespace
 
 Owned create_language_detector_object(LanguageDetector detector) {
@@ -357,31 +336,22 @@ Owned create_language_detector_object(LanguageDetector detector) {
 }
 
 PyTypeObject* create_language_detector_type_object() {
-  PyMethodDef* row = methods;
-  *row++ = method_noargs<unload_language_models_entry>("unload_language_models",
-                                                       kUnloadLanguageModelsDoc);
-  *row++ = method<detect_language_of_entry>("detect_language_of", kDetectLanguageOfDoc);
-  *row++ = method<detect_languages_in_parallel_of_entry>("detect_languages_in_parallel_of",
-                                                         kDetectLanguagesInParallelOfDoc);
-  *row++ = method<detect_multiple_languages_of_entry>("detect_multiple_languages_of",
-                                                      kDetectMultipleLanguagesOfDoc);
-  *row++ = method<detect_multiple_languages_in_parallel_of_entry>(
-      "detect_multiple_languages_in_parallel_of", kDetectMultipleLanguagesInParallelOfDoc);
-  *row++ = method<compute_language_confidence_values_entry>(
-      "compute_language_confidence_values", kComputeLanguageConfidenceValuesDoc);
-  *row++ = method<compute_language_confidence_values_in_parallel_entry>(
-      "compute_language_confidence_values_in_parallel",
-      kComputeLanguageConfidenceValuesInParallelDoc);
-  *row++ = method<compute_language_confidence_entry>("compute_language_confidence",
-                                                     kComputeLanguageConfidenceDoc);
-  *row++ = method<compute_language_confidence_in_parallel_entry>(
-      "compute_language_confidence_in_parallel", kComputeLanguageConfidenceInParallelDoc);
-  *row = method_end();
-
+  static MethodTable methods{
+      row<unload_language_models_entry>(kUnloadLanguageModels),
+      row<detect_language_of_entry>(kDetectLanguageOf),
+      row<detect_languages_in_parallel_of_entry>(kDetectLanguagesInParallelOf),
+      row<detect_multiple_languages_of_entry>(kDetectMultipleLanguagesOf),
+      row<detect_multiple_languages_in_parallel_of_entry>(kDetectMultipleLanguagesInParallelOf),
+      row<compute_language_confidence_values_entry>(kComputeLanguageConfidenceValues),
+      row<compute_language_confidence_values_in_parallel_entry>(
+          kComputeLanguageConfidenceValuesInParallel),
+      row<compute_language_confidence_entry>(kComputeLanguageConfidence),
+      row<compute_language_confidence_in_parallel_entry>(kComputeLanguageConfidenceInParallel),
+  };
   PyType_Slot slots[] = {
       {Py_tp_doc, const_cast<char*>(kLanguageDetectorDoc)},
       {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc<DetectorObject>)},
-      {Py_tp_methods, methods},
+      {Py_tp_methods, methods.rows()},
       {0, nullptr},
   };
   PyType_Spec spec = {

@@ -31,6 +31,92 @@ BuilderObject* builder_receiver(PyObject* self) {
   return receiver<BuilderObject>(self, language_detector_builder_type(), kClassName);
 }
 
+// ---- Descriptors ------------------------------------------------------------
+
+constexpr const char* kDistanceNames[] = {"distance"};
+
+constexpr MethodSpec kFromAllLanguages{
+    kClassName, "from_all_languages", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with all built-in languages."};
+constexpr MethodSpec kFromAllSpokenLanguages{
+    kClassName, "from_all_spoken_languages", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with all built-in spoken languages."};
+constexpr MethodSpec kFromAllLanguagesWithArabicScript{
+    kClassName, "from_all_languages_with_arabic_script", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with all built-in languages supporting the Arabic script."};
+constexpr MethodSpec kFromAllLanguagesWithCyrillicScript{
+    kClassName, "from_all_languages_with_cyrillic_script", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with all built-in languages supporting the Cyrillic script."};
+constexpr MethodSpec kFromAllLanguagesWithDevanagariScript{
+    kClassName, "from_all_languages_with_devanagari_script", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with all built-in languages supporting the Devanagari script."};
+constexpr MethodSpec kFromAllLanguagesWithLatinScript{
+    kClassName, "from_all_languages_with_latin_script", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with all built-in languages supporting the Latin script."};
+constexpr MethodSpec kFromAllLanguagesWithout{
+    kClassName, "from_all_languages_without", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with all built-in languages except those passed to this method.",
+    /*varargs=*/"languages"};
+constexpr MethodSpec kFromLanguages{
+    kClassName, "from_languages", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with the languages passed to this method.",
+    /*varargs=*/"languages"};
+constexpr MethodSpec kFromIsoCodes6391{
+    kClassName, "from_iso_codes_639_1", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with the languages specified by the ISO 639-1 codes passed\n"
+    "to this method.\n\n"
+    "Raises:\n"
+    "    ValueError: if less than one ISO code is passed.",
+    /*varargs=*/"iso_codes"};
+constexpr MethodSpec kFromIsoCodes6393{
+    kClassName, "from_iso_codes_639_3", Receiver::kClass, {},
+    "Create and return an instance of LanguageDetectorBuilder\n"
+    "with the languages specified by the ISO 639-3 codes passed\n"
+    "to this method.\n\n"
+    "Raises:\n"
+    "    ValueError: if less than one ISO code is passed.",
+    /*varargs=*/"iso_codes"};
+constexpr MethodSpec kWithMinimumRelativeDistance{
+    kClassName, "with_minimum_relative_distance", Receiver::kInstance, kDistanceNames,
+    "Set the desired value for the minimum relative distance measure.\n\n"
+    "By default, the detector returns the most likely language of a text\n"
+    "even when some words are spelled the same in several languages and the\n"
+    "result is therefore not clear cut. A minimum relative distance makes\n"
+    "the detector return None instead when the distance between the most\n"
+    "likely language and the next one falls below it.\n\n"
+    "The distance is measured on the logarithmised and summed-up\n"
+    "probabilities of the language models, so it grows with the length of\n"
+    "the text. Short texts should therefore not be used with a high value:\n"
+    "most of their results would be None.\n\n"
+    "Raises:\n"
+    "    ValueError: if distance is smaller than 0.0 or greater than 0.99."};
+constexpr MethodSpec kWithPreloadedLanguageModels{
+    kClassName, "with_preloaded_language_models", Receiver::kInstance, {},
+    "Preload all language models when creating the LanguageDetector instance.\n\n"
+    "By default, language models are loaded lazily, only when a language\n"
+    "is first considered by detection. Services that must answer without\n"
+    "the latency of a first load can load every model at once instead."};
+constexpr MethodSpec kWithLowAccuracyMode{
+    kClassName, "with_low_accuracy_mode", Receiver::kInstance, {},
+    "Disable the high accuracy mode in order to save memory\n"
+    "and increase performance.\n\n"
+    "By default, every language model is used for detection. In low\n"
+    "accuracy mode only a small subset of the models is loaded, which\n"
+    "lowers the accuracy for texts of less than 120 characters; longer\n"
+    "texts are hardly affected."};
+constexpr MethodSpec kBuild{
+    kClassName, "build", Receiver::kInstance, {},
+    "Create and return the configured LanguageDetector instance."};
+
 // ---- Class methods without arguments --------------------------------------
 //
 // Their sets are never empty, so they have no emptiness check and no guard.
@@ -45,9 +131,9 @@ Owned from_fixed_set(PyObject* /*cls*/) {
 // The positional arguments of a `*args` class method, each converted by
 // `downcast` (a CastError passes on as TypeError with the bare cast text).
 template <typename Value, Value (*Downcast)(PyObject*)>
-std::vector<Value> variadic_values(const Signature& signature, const FastCall& call) {
+std::vector<Value> variadic_values(const MethodSpec& spec, const FastCall& call) {
   Owned arguments;
-  parse(signature, call, {}, &arguments);
+  parse(spec.signature(), call, {}, &arguments);
   const Py_ssize_t count = PyTuple_GET_SIZE(arguments.get());
   std::vector<Value> values;
   values.reserve(static_cast<std::size_t>(count));
@@ -71,12 +157,6 @@ Owned guarded_builder(Make&& make) {
   }
   return create_language_detector_builder_object(std::move(*builder));
 }
-
-constexpr Signature kFromAllLanguagesWithout{kClassName, "from_all_languages_without", {}, 0,
-                                             true};
-constexpr Signature kFromLanguages{kClassName, "from_languages", {}, 0, true};
-constexpr Signature kFromIsoCodes6391{kClassName, "from_iso_codes_639_1", {}, 0, true};
-constexpr Signature kFromIsoCodes6393{kClassName, "from_iso_codes_639_3", {}, 0, true};
 
 Owned from_all_languages_without(PyObject* /*cls*/, const FastCall& call) {
   const std::vector<Language> languages =
@@ -105,13 +185,9 @@ Owned from_iso_codes_639_3(PyObject* /*cls*/, const FastCall& call) {
 
 // ---- Setters and build() ----------------------------------------------------
 
-constexpr const char* kDistanceNames[] = {"distance"};
-constexpr Signature kWithMinimumRelativeDistance{kClassName, "with_minimum_relative_distance",
-                                                 kDistanceNames};
-
 Owned with_minimum_relative_distance(PyObject* self, const FastCall& call) {
   PyObject* slots[1];
-  parse(kWithMinimumRelativeDistance, call, slots);
+  parse(kWithMinimumRelativeDistance.signature(), call, slots);
   BuilderObject* object = builder_receiver(self);
   // Held across the float conversion, which may run Python code: a setter
   // re-entered from there finds the builder borrowed.
@@ -143,123 +219,34 @@ Owned build(PyObject* self) {
   return create_language_detector_object(object->value.build());
 }
 
-// ---- Docstrings ---------------------------------------------------------------
-
-constexpr char kFromAllLanguagesDoc[] =
-    "from_all_languages($cls)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with all built-in languages.";
-constexpr char kFromAllSpokenLanguagesDoc[] =
-    "from_all_spoken_languages($cls)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with all built-in spoken languages.";
-constexpr char kFromArabicDoc[] =
-    "from_all_languages_with_arabic_script($cls)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with all built-in languages supporting the Arabic script.";
-constexpr char kFromCyrillicDoc[] =
-    "from_all_languages_with_cyrillic_script($cls)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with all built-in languages supporting the Cyrillic script.";
-constexpr char kFromDevanagariDoc[] =
-    "from_all_languages_with_devanagari_script($cls)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with all built-in languages supporting the Devanagari script.";
-constexpr char kFromLatinDoc[] =
-    "from_all_languages_with_latin_script($cls)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with all built-in languages supporting the Latin script.";
-constexpr char kFromAllLanguagesWithoutDoc[] =
-    "from_all_languages_without($cls, *languages)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with all built-in languages except those passed to this method.";
-constexpr char kFromLanguagesDoc[] =
-    "from_languages($cls, *languages)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with the languages passed to this method.";
-constexpr char kFromIsoCodes6391Doc[] =
-    "from_iso_codes_639_1($cls, *iso_codes)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with the languages specified by the ISO 639-1 codes passed\n"
-    "to this method.\n\n"
-    "Raises:\n"
-    "    ValueError: if less than one ISO code is passed.";
-constexpr char kFromIsoCodes6393Doc[] =
-    "from_iso_codes_639_3($cls, *iso_codes)\n--\n\n"
-    "Create and return an instance of LanguageDetectorBuilder\n"
-    "with the languages specified by the ISO 639-3 codes passed\n"
-    "to this method.\n\n"
-    "Raises:\n"
-    "    ValueError: if less than one ISO code is passed.";
-constexpr char kWithMinimumRelativeDistanceDoc[] =
-    "with_minimum_relative_distance($self, distance)\n--\n\n"
-    "Set the desired value for the minimum relative distance measure.\n\n"
-    "By default, the detector returns the most likely language of a text\n"
-    "even when some words are spelled the same in several languages and the\n"
-    "result is therefore not clear cut. A minimum relative distance makes\n"
-    "the detector return None instead when the distance between the most\n"
-    "likely language and the next one falls below it.\n\n"
-    "The distance is measured on the logarithmised and summed-up\n"
-    "probabilities of the language models, so it grows with the length of\n"
-    "the text. Short texts should therefore not be used with a high value:\n"
-    "most of their results would be None.\n\n"
-    "Raises:\n"
-    "    ValueError: if distance is smaller than 0.0 or greater than 0.99.";
-constexpr char kWithPreloadedLanguageModelsDoc[] =
-    "with_preloaded_language_models($self)\n--\n\n"
-    "Preload all language models when creating the LanguageDetector instance.\n\n"
-    "By default, language models are loaded lazily, only when a language\n"
-    "is first considered by detection. Services that must answer without\n"
-    "the latency of a first load can load every model at once instead.";
-constexpr char kWithLowAccuracyModeDoc[] =
-    "with_low_accuracy_mode($self)\n--\n\n"
-    "Disable the high accuracy mode in order to save memory\n"
-    "and increase performance.\n\n"
-    "By default, every language model is used for detection. In low\n"
-    "accuracy mode only a small subset of the models is loaded, which\n"
-    "lowers the accuracy for texts of less than 120 characters; longer\n"
-    "texts are hardly affected.";
-constexpr char kBuildDoc[] =
-    "build($self)\n--\n\n"
-    "Create and return the configured LanguageDetector instance.";
-
-PyMethodDef methods[15];
-
 }  // namespace
 
 PyTypeObject* create_language_detector_builder_type_object() {
-  PyMethodDef* row = methods;
   using B = LanguageDetectorBuilder;
-  *row++ = class_method_noargs<from_fixed_set<&B::from_all_languages>>("from_all_languages",
-                                                                        kFromAllLanguagesDoc);
-  *row++ = class_method_noargs<from_fixed_set<&B::from_all_spoken_languages>>(
-      "from_all_spoken_languages", kFromAllSpokenLanguagesDoc);
-  *row++ = class_method_noargs<from_fixed_set<&B::from_all_languages_with_arabic_script>>(
-      "from_all_languages_with_arabic_script", kFromArabicDoc);
-  *row++ = class_method_noargs<from_fixed_set<&B::from_all_languages_with_cyrillic_script>>(
-      "from_all_languages_with_cyrillic_script", kFromCyrillicDoc);
-  *row++ = class_method_noargs<from_fixed_set<&B::from_all_languages_with_devanagari_script>>(
-      "from_all_languages_with_devanagari_script", kFromDevanagariDoc);
-  *row++ = class_method_noargs<from_fixed_set<&B::from_all_languages_with_latin_script>>(
-      "from_all_languages_with_latin_script", kFromLatinDoc);
-  *row++ = class_method<from_all_languages_without>("from_all_languages_without",
-                                                    kFromAllLanguagesWithoutDoc);
-  *row++ = class_method<from_languages>("from_languages", kFromLanguagesDoc);
-  *row++ = class_method<from_iso_codes_639_1>("from_iso_codes_639_1", kFromIsoCodes6391Doc);
-  *row++ = class_method<from_iso_codes_639_3>("from_iso_codes_639_3", kFromIsoCodes6393Doc);
-  *row++ = method<with_minimum_relative_distance>("with_minimum_relative_distance",
-                                                  kWithMinimumRelativeDistanceDoc);
-  *row++ = method_noargs<with_preloaded_language_models>("with_preloaded_language_models",
-                                                         kWithPreloadedLanguageModelsDoc);
-  *row++ = method_noargs<with_low_accuracy_mode>("with_low_accuracy_mode",
-                                                 kWithLowAccuracyModeDoc);
-  *row++ = method_noargs<build>("build", kBuildDoc);
-  *row = method_end();
-
+  static MethodTable methods{
+      row<from_fixed_set<&B::from_all_languages>>(kFromAllLanguages),
+      row<from_fixed_set<&B::from_all_spoken_languages>>(kFromAllSpokenLanguages),
+      row<from_fixed_set<&B::from_all_languages_with_arabic_script>>(
+          kFromAllLanguagesWithArabicScript),
+      row<from_fixed_set<&B::from_all_languages_with_cyrillic_script>>(
+          kFromAllLanguagesWithCyrillicScript),
+      row<from_fixed_set<&B::from_all_languages_with_devanagari_script>>(
+          kFromAllLanguagesWithDevanagariScript),
+      row<from_fixed_set<&B::from_all_languages_with_latin_script>>(
+          kFromAllLanguagesWithLatinScript),
+      row<from_all_languages_without>(kFromAllLanguagesWithout),
+      row<from_languages>(kFromLanguages),
+      row<from_iso_codes_639_1>(kFromIsoCodes6391),
+      row<from_iso_codes_639_3>(kFromIsoCodes6393),
+      row<with_minimum_relative_distance>(kWithMinimumRelativeDistance),
+      row<with_preloaded_language_models>(kWithPreloadedLanguageModels),
+      row<with_low_accuracy_mode>(kWithLowAccuracyMode),
+      row<build>(kBuild),
+  };
   PyType_Slot slots[] = {
       {Py_tp_doc, const_cast<char*>(kLanguageDetectorBuilderDoc)},
       {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc<BuilderObject>)},
-      {Py_tp_methods, methods},
+      {Py_tp_methods, methods.rows()},
       {0, nullptr},
   };
   PyType_Spec spec = {
