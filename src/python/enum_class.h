@@ -8,7 +8,7 @@
 // against ints), a hash that depends only on the discriminant, copying and
 // pickling.
 //
-// Traits (see language.cc and iso_code.cc):
+// Traits (see language_class.cc and iso_code_classes.cc):
 //   using Value;                          the C++ enumeration
 //   static constexpr int kCount;          number of members
 //   static constexpr const char kName[];  class name ("Language")

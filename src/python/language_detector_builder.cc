@@ -12,8 +12,8 @@
 
 #include "base/stop.h"
 #include "builder/builder.h"
-#include "python/language_detector.h"
 #include "python/binding.h"
+#include "python/language_detector.h"
 #include "python/module.h"
 #include "python/values.h"
 
