@@ -8,7 +8,7 @@
 // first use, or at construction when preloading, low-accuracy mode or a
 // single language ask for it.
 //
-// Sections are `DetectionResult` records (lib/value_records.h): [start_index,
+// Sections are `DetectionResult` records (detection_result.h): [start_index,
 // end_index) in bytes, the number of tokens (or words, when the text has one
 // language) and the language, never kNoLanguage.
 //
@@ -37,9 +37,9 @@
 
 #include "alphabet/alphabet.h"
 #include "base/hash.h"
+#include "detector/detection_result.h"
 #include "detector/model_cache.h"
 #include "language/language.h"
-#include "lib/value_records.h"  // DetectionResult, shared with the Python value class
 
 namespace tavelo {
 

@@ -4,15 +4,15 @@
 // `ConfidenceValue`: a language and its confidence value. The detector yields
 // values from 0.0 to 1.0, but any double (NaN and infinities included) is kept
 // as it is.
-// `DetectionResult`: one single-language section of a text. Inside detection
-// the offsets count bytes of the UTF-8 text; what Python sees counts characters
-// (see char_offsets.h). No relation between the fields is required.
+// `DetectionResult`: one single-language section of a text, the detector's own
+// record (detector/detection_result.h). Inside detection the offsets count
+// bytes of the UTF-8 text; what Python sees counts characters (see
+// char_offsets.h). No relation between the fields is required.
 //
 // Plain values: copy them freely and share them across threads.
 #pragma once
 
-#include <cstdint>
-
+#include "detector/detection_result.h"
 #include "language/language.h"
 
 namespace tavelo {
@@ -23,15 +23,6 @@ struct ConfidenceValue {
 
   // Equal as doubles: a NaN value is never equal, 0.0 equals -0.0.
   friend bool operator==(const ConfidenceValue&, const ConfidenceValue&) = default;
-};
-
-struct DetectionResult {
-  std::uint64_t start_index = 0;
-  std::uint64_t end_index = 0;  // exclusive
-  std::uint64_t word_count = 0;
-  Language language = Language::kAfrikaans;
-
-  friend bool operator==(const DetectionResult&, const DetectionResult&) = default;
 };
 
 }  // namespace tavelo

@@ -82,21 +82,18 @@ constexpr char kDoc[] =
     "    value (float):\n"
     "        The language's confidence value which lies between 0.0 and 1.0.";
 
-PyMethodDef methods[6];
-PyGetSetDef getters[3];
-
 }  // namespace
 
 PyTypeObject* create_confidence_value_type_object() {
-  getters[0] = getter<language>("language", "Return the language of the associated confidence value.");
-  getters[1] = getter<value>("value",
-                             "Return the confidence value for the associated language.\n\n"
-                             "The confidence value is a value between 0.0 and 1.0.");
-  getters[2] = getter_end();
-  PyMethodDef* row = methods;
-  ConfidenceValueClass::append_value_methods(row);
-  *row = method_end();
-  return ConfidenceValueClass::create_type_object<new_object, repr, str>(kDoc, methods, getters);
+  static GetterTable getters{
+      getter<language>("language", "Return the language of the associated confidence value."),
+      getter<value>("value",
+                    "Return the confidence value for the associated language.\n\n"
+                    "The confidence value is a value between 0.0 and 1.0."),
+  };
+  static MethodTable methods{value_methods<ConfidenceValueClass>()};
+  return ConfidenceValueClass::create_type_object<new_object, repr, str>(kDoc, methods.rows(),
+                                                                         getters.rows());
 }
 
 Owned create_confidence_value_object(const ConfidenceValue& record) {

@@ -90,26 +90,23 @@ constexpr char kDoc[] =
     "This struct describes a contiguous single-language\n"
     "text section within a possibly mixed-language text.";
 
-PyMethodDef methods[6];
-PyGetSetDef getters[5];
-
 }  // namespace
 
 PyTypeObject* create_detection_result_type_object() {
-  getters[0] = getter<index_getter<&DetectionResult::start_index>>(
-      "start_index", "Return the start index of the identified single-language substring.");
-  getters[1] = getter<index_getter<&DetectionResult::end_index>>(
-      "end_index", "Return the end index of the identified single-language substring.");
-  getters[2] = getter<index_getter<&DetectionResult::word_count>>(
-      "word_count",
-      "Return the number of words being part of the identified\nsingle-language substring.");
-  getters[3] = getter<language>(
-      "language", "Return the detected language of the identified single-language substring.");
-  getters[4] = getter_end();
-  PyMethodDef* row = methods;
-  DetectionResultClass::append_value_methods(row);
-  *row = method_end();
-  return DetectionResultClass::create_type_object<new_object, repr, str>(kDoc, methods, getters);
+  static GetterTable getters{
+      getter<index_getter<&DetectionResult::start_index>>(
+          "start_index", "Return the start index of the identified single-language substring."),
+      getter<index_getter<&DetectionResult::end_index>>(
+          "end_index", "Return the end index of the identified single-language substring."),
+      getter<index_getter<&DetectionResult::word_count>>(
+          "word_count",
+          "Return the number of words being part of the identified\nsingle-language substring."),
+      getter<language>(
+          "language", "Return the detected language of the identified single-language substring."),
+  };
+  static MethodTable methods{value_methods<DetectionResultClass>()};
+  return DetectionResultClass::create_type_object<new_object, repr, str>(kDoc, methods.rows(),
+                                                                         getters.rows());
 }
 
 Owned create_detection_result_object(const DetectionResult& record) {

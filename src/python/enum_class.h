@@ -8,7 +8,7 @@
 // against ints), a hash that depends only on the discriminant, copying and
 // pickling.
 //
-// Traits (see language.cc and iso_code.cc):
+// Traits (see language_class.cc and iso_code_classes.cc):
 //   using Value;                          the C++ enumeration
 //   static constexpr int kCount;          number of members
 //   static constexpr const char kName[];  class name ("Language")
@@ -18,6 +18,7 @@
 //   static Owned newargs_text(Value);       the str that rebuilds the member
 //   static Owned state(Value);              `__getstate__` bytes
 //   static std::optional<Value> from_state(std::string_view);
+//   static constexpr const char kFromStrDoc[];  `from_str` docstring text
 //
 // Thread-safety: call with the interpreter lock held; objects are immutable.
 #pragma once
@@ -77,8 +78,9 @@ struct EnumClass {
 
   static constexpr const char* kNewNames[] = {"s"};
   static constexpr const char* kFromStrNames[] = {"string"};
-  static constexpr const char* kMemoNames[] = {"_memo"};
-  static constexpr const char* kStateNames[] = {"state"};
+  static constexpr MethodSpec kFromStr{Traits::kName, "from_str", Receiver::kClass,
+                                       kFromStrNames, Traits::kFromStrDoc};
+  using ValueSpecs = ValueMethodSpecs<Traits::kName>;
 
   static Owned new_object(PyTypeObject* type, const TupleDictCall& call) {
     static constexpr Signature kSignature{Traits::kName, "__new__", kNewNames};
@@ -95,9 +97,8 @@ struct EnumClass {
   }
 
   static Owned from_str(PyObject* /*cls*/, const FastCall& call) {
-    static constexpr Signature kSignature{Traits::kName, "from_str", kFromStrNames};
     PyObject* slots[1];
-    parse_call(kSignature, call, slots);
+    parse_call(kFromStr.signature(), call, slots);
     const std::optional<Value> value = parse(to_utf8(slots[0], "string"));
     if (!value) raise(PyExc_ValueError, "Matching enum member not found");
     return create(*value);
@@ -160,9 +161,8 @@ struct EnumClass {
   static Owned copy(PyObject* self) { return create(self_value(self)); }
 
   static Owned deepcopy(PyObject* self, const FastCall& call) {
-    static constexpr Signature kSignature{Traits::kName, "__deepcopy__", kMemoNames};
     PyObject* slots[1];
-    parse_call(kSignature, call, slots);
+    parse_call(ValueSpecs::kDeepcopy.signature(), call, slots);
     const Value value = self_value(self);
     require_dict(slots[0], "_memo");
     return create(value);
@@ -171,9 +171,8 @@ struct EnumClass {
   static Owned getstate(PyObject* self) { return Traits::state(self_value(self)); }
 
   static Owned setstate(PyObject* self, const FastCall& call) {
-    static constexpr Signature kSignature{Traits::kName, "__setstate__", kStateNames};
     PyObject* slots[1];
-    parse_call(kSignature, call, slots);
+    parse_call(ValueSpecs::kSetstate.signature(), call, slots);
     self_value(self);
     const std::optional<Value> value = Traits::from_state(to_bytes(slots[0], "state"));
     if (!value) raise(PyExc_TypeError, "cannot unpickle '" + qualified_name() + "' object");
@@ -184,9 +183,6 @@ struct EnumClass {
     Owned text = Traits::newargs_text(self_value(self));
     return check(PyTuple_Pack(1, text.get()));
   }
-
-  // The five methods every enumeration ends its method table with.
-  static void append_value_methods(PyMethodDef*& row) { append_value_methods_of<EnumClass>(row); }
 
   // Builds the type from `doc`, the method and getter tables, then sets the
   // class attributes, one per member in discriminant order.

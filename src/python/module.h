@@ -9,10 +9,9 @@
 // instance dictionary, no weak references, no cyclic GC; the six classes that
 // Python must not call carry `Py_TPFLAGS_DISALLOW_INSTANTIATION`.
 //
-// The builder, detector and writer classes live beside their logic: each
-// defines `create_<class>_type_object` in a `src/<folder>/*_py.cc` (taking the
-// docstring below, its object layout and its method table), and every such
-// file is compiled into the module.
+// Each class defines `create_<class>_type_object` in its own file of this
+// folder (the builder, detector and writer classes take their docstring
+// below, beside their object layout and method table there).
 //
 // Thread-safety: call with the interpreter lock held.
 #pragma once

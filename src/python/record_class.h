@@ -52,13 +52,11 @@ struct RecordClass {
     return with_fields(self, [](const Fields& fields) { return create(fields); });
   }
 
-  static constexpr const char* kMemoNames[] = {"_memo"};
-  static constexpr const char* kStateNames[] = {"state"};
+  using ValueSpecs = ValueMethodSpecs<Traits::kName>;
 
   static Owned deepcopy(PyObject* self, const FastCall& call) {
-    static constexpr Signature kSignature{Traits::kName, "__deepcopy__", kMemoNames};
     PyObject* slots[1];
-    parse(kSignature, call, slots);
+    parse(ValueSpecs::kDeepcopy.signature(), call, slots);
     return with_fields(self, [&](const Fields& fields) {
       require_dict(slots[0], "_memo");
       return create(fields);
@@ -70,9 +68,8 @@ struct RecordClass {
   }
 
   static Owned setstate(PyObject* self, const FastCall& call) {
-    static constexpr Signature kSignature{Traits::kName, "__setstate__", kStateNames};
     PyObject* slots[1];
-    parse(kSignature, call, slots);
+    parse(ValueSpecs::kSetstate.signature(), call, slots);
     return with_fields(self, [&](const Fields&) {
       const std::optional<Fields> read = Traits::from_state(to_bytes(slots[0], "state"));
       if (!read) raise(PyExc_TypeError, "cannot unpickle '" + qualified_name() + "' object");
@@ -101,8 +98,6 @@ struct RecordClass {
       });
     });
   }
-
-  static void append_value_methods(PyMethodDef*& row) { append_value_methods_of<RecordClass>(row); }
 
   template <NewBody New, UnaryBody Repr, UnaryBody Str>
   static PyTypeObject* create_type_object(const char* doc, PyMethodDef* methods,

@@ -200,35 +200,36 @@ def write_language(root, packages, lang):
 
 # --- main -----------------------------------------------------------------------
 
-def main(argv=None):
+def parse_args(argv):
     parser = argparse.ArgumentParser(description="Build the per-language sentence corpus.")
     parser.add_argument("--languages", nargs="*", help="ISO 639-1 codes or English names (default: all 75)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 8, help="parallel workers (default: cores)")
     parser.add_argument("--update-lock", action="store_true",
                         help="take the registries' current versions and rewrite packages.lock")
     parser.add_argument("--offline", action="store_true", help="use only what the cache holds; download nothing")
-    args = parser.parse_args(argv)
+    return parser.parse_args(argv)
 
-    started = time.monotonic()
-    languages = parse_languages(args.languages)
-    root = fetch.cache_dir()
-    os.makedirs(root, exist_ok=True)
-    # One build at a time per cache: two would delete each other's files.
+
+def lock_cache(root):
+    """Holds the cache for this build until the returned file is closed: two
+    builds at once would delete each other's files."""
     lock = open(os.path.join(root, ".lock"), "w")
     try:
         fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except BlockingIOError:
         log(f"[start] another build is using the cache {root}; waiting for it to end")
         fcntl.flock(lock, fcntl.LOCK_EX)
-    log(f"[start] cache {root}, {len(languages)} languages, {args.jobs} jobs")
+    return lock
+
+
+def fetch_packages(args, languages, root, started):
+    """Resolves the package list, fetches what the cache lacks (or, offline,
+    checks that nothing is missing) and brings packages.lock up to date.
+    Returns the packages that hold the languages or serve all of them."""
     everything = fetch.load_package_list()
     fetch.resolve(everything, update_lock=args.update_lock)
-    if fetch.read_lock() != {p.key: (p.version, p.checksum, p.size) for p in everything}:
-        fetch.write_lock(everything)
-        log("[lock] packages.lock written")
     wanted = set(languages)
     packages = [p for p in everything if p.language is None or p.language in wanted]
-
     if args.offline:
         missing = [p.name for p in packages if not os.path.exists(p.path(root))]
         if missing:
@@ -236,14 +237,21 @@ def main(argv=None):
         downloaded = 0
     else:
         downloaded = fetch.download(packages, root, args.jobs, log)
+    # After the download, which learns the sizes that a registry does not give.
     if fetch.read_lock() != {p.key: (p.version, p.checksum, p.size) for p in everything}:
         fetch.write_lock(everything)
+        log("[lock] packages.lock written")
     log(f"[download] {downloaded / 1e6:.1f} MB downloaded, {time.monotonic() - started:.0f} s")
+    return packages
 
+
+def extract_packages(packages, root, jobs, started):
+    """Extracts every package that the cache holds no extraction of yet,
+    largest first."""
     todo = [p for p in packages if not extract.is_extracted(p, root)]
     todo.sort(key=lambda p: (-p.size, p.key))
     if todo:
-        with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
             futures = {pool.submit(extract.extract_package, p, root): p for p in todo}
             for n, future in enumerate(concurrent.futures.as_completed(futures), 1):
                 sizes = future.result()
@@ -252,13 +260,17 @@ def main(argv=None):
                 log(f"[extract] {n}/{len(todo)} {p.name}: {text / 1e6:.2f} MB text in {len(sizes)} languages")
     log(f"[extract] done, {time.monotonic() - started:.0f} s")
 
+
+def lines_to_drop(root, packages, jobs, started):
+    """Assembles every language and returns the keys of the lines to leave
+    out: those that two or more languages share, and the reserved ones."""
     # Every language that any processed package holds takes part in the
     # shared-line check, even when only some languages are written.
     present = sorted({name[:-4] for p in packages if os.path.isdir(extract.output_dir(p, root))
                       for name in os.listdir(extract.output_dir(p, root))
                       if name.endswith(".txt") and not name.startswith("_")})
     keys = {}
-    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
         english_counts = english_word_counts(root, packages)
         marks = english_marks(english_counts, root, packages, present, pool)
         log(f"[assemble] English marker words measured, {time.monotonic() - started:.0f} s")
@@ -281,10 +293,13 @@ def main(argv=None):
         keys["en"] = english_sources
     drop = split.shared_keys(keys[lang] for lang in sorted(keys))
     log(f"[assemble] {len(drop)} lines shared by two or more languages are dropped")
-    drop |= reserved
+    return drop | reserved
 
+
+def write_languages(root, packages, languages, drop, jobs):
+    """Writes the files of every language; returns {code: sizes}."""
     rows = {}
-    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs, initializer=_set_drop,
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs, initializer=_set_drop,
                                                 initargs=(drop,)) as pool:
         futures = [pool.submit(write_language, root, packages, lang) for lang in languages]
         for n, future in enumerate(concurrent.futures.as_completed(futures), 1):
@@ -292,17 +307,35 @@ def main(argv=None):
             rows[lang] = sizes
             log(f"[write] language {n}/{len(languages)} {lang}: train {sizes['train.txt'][1] / 1e6:.2f} MB "
                 f"{sizes['train.txt'][0]} lines, held-out {sizes['heldout.txt'][0]} lines")
+    return rows
 
+
+def write_summary(path, languages, rows):
     summary = ["code\tlanguage\ttrain_mb\ttrain_lines\theldout_lines\twords\tweak\n"]
     for lang in languages:
         s = rows[lang]
         weak = "weak" if s["train.txt"][1] < WEAK_TRAIN_BYTES else ""
         summary.append(f"{lang}\t{NAME[lang]}\t{s['train.txt'][1] / 1e6:.2f}\t{s['train.txt'][0]}\t"
                        f"{s['heldout.txt'][0]}\t{s['words.txt'][0]}\t{weak}\n")
-    with open(os.path.join(root, "corpus", "summary.tsv"), "w", encoding="utf-8") as handle:
+    with open(path, "w", encoding="utf-8") as handle:
         handle.writelines(summary)
-    log(f"[done] {len(languages)} languages in {time.monotonic() - started:.0f} s; "
-        f"summary in {os.path.join(root, 'corpus', 'summary.tsv')}")
+
+
+def main(argv=None):
+    args = parse_args(argv)
+    started = time.monotonic()
+    languages = parse_languages(args.languages)
+    root = fetch.cache_dir()
+    os.makedirs(root, exist_ok=True)
+    lock = lock_cache(root)  # noqa: F841 (held until the process ends)
+    log(f"[start] cache {root}, {len(languages)} languages, {args.jobs} jobs")
+    packages = fetch_packages(args, languages, root, started)
+    extract_packages(packages, root, args.jobs, started)
+    drop = lines_to_drop(root, packages, args.jobs, started)
+    rows = write_languages(root, packages, languages, drop, args.jobs)
+    summary = os.path.join(root, "corpus", "summary.tsv")
+    write_summary(summary, languages, rows)
+    log(f"[done] {len(languages)} languages in {time.monotonic() - started:.0f} s; summary in {summary}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // The Unicode 16.0 sets and names that user character classes are resolved
 // against (`\p{Greek}`, `\p{gc=Lu}`, `\p{scx=Greek}`, `\p{age=3.0}`,
 // `\p{wb=ALetter}`, `\p{Alphabetic}`, ...). The data is generated into
-// class_tables_data.cc by tools/unicode16/generate_classes.mjs.
+// class_tables_data.cc by tools/property_tables/generate_classes.mjs.
 //
 // Layout: every set of every family is a slice of one array of inclusive
 // code-point ranges, sorted, disjoint and not touching; surrogates are never

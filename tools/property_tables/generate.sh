@@ -7,7 +7,7 @@
 # Needs node and npm; the packages go into a git-ignored node_modules folder
 # beside this script. The build itself never runs this.
 #
-# Usage (from anywhere): tools/unicode16/generate.sh [--check]
+# Usage (from anywhere): tools/property_tables/generate.sh [--check]
 #   --check  write to temporary files and fail when they differ from the
 #            committed tables.
 set -eu

@@ -33,6 +33,9 @@ struct LanguageTraits {
   static std::optional<Language> from_state(std::string_view bytes) {
     return language_from_state(bytes);
   }
+  static constexpr const char kFromStrDoc[] =
+      "Return the language associated with the string representation\npassed to this method.\n\n"
+      "Raises:\n    ValueError: if there is no language for the given string representation";
 };
 
 using LanguageClass = EnumClass<LanguageTraits>;
@@ -62,20 +65,48 @@ Owned all_with_latin_script(PyObject* /*cls*/) {
   return language_set(all_languages_with_latin_script());
 }
 
+// ---- Descriptors ----
+
+constexpr const char kClassName[] = "Language";
 constexpr const char* kIsoCodeNames[] = {"iso_code"};
 
+constexpr MethodSpec kAll{kClassName, "all", Receiver::kClass, {},
+                          "Return a set of all supported languages."};
+constexpr MethodSpec kAllSpokenOnes{kClassName, "all_spoken_ones", Receiver::kClass, {},
+                                    "Return a set of all supported spoken languages."};
+constexpr MethodSpec kAllWithArabicScript{
+    kClassName, "all_with_arabic_script", Receiver::kClass, {},
+    "Return a set of all languages supporting the Arabic script."};
+constexpr MethodSpec kAllWithCyrillicScript{
+    kClassName, "all_with_cyrillic_script", Receiver::kClass, {},
+    "Return a set of all languages supporting the Cyrillic script."};
+constexpr MethodSpec kAllWithDevanagariScript{
+    kClassName, "all_with_devanagari_script", Receiver::kClass, {},
+    "Return a set of all languages supporting the Devanagari script."};
+constexpr MethodSpec kAllWithLatinScript{
+    kClassName, "all_with_latin_script", Receiver::kClass, {},
+    "Return a set of all languages supporting the Latin script."};
+constexpr MethodSpec kFromIsoCode6391{
+    kClassName, "from_iso_code_639_1", Receiver::kClass, kIsoCodeNames,
+    "Return the language associated with the ISO 639-1 code\npassed to this method.\n\n"
+    "Raises:\n    ValueError: if there is no language for the given ISO code"};
+constexpr MethodSpec kFromIsoCode6393{
+    kClassName, "from_iso_code_639_3", Receiver::kClass, kIsoCodeNames,
+    "Return the language associated with the ISO 639-3 code\npassed to this method.\n\n"
+    "Raises:\n    ValueError: if there is no language for the given ISO code"};
+
+// ---- Entries ----
+
 Owned from_iso_code_639_1(PyObject* /*cls*/, const FastCall& call) {
-  static constexpr Signature kSignature{"Language", "from_iso_code_639_1", kIsoCodeNames};
   PyObject* slots[1];
-  parse(kSignature, call, slots);
+  parse(kFromIsoCode6391.signature(), call, slots);
   const IsoCode639_1 code = extract_iso_code_639_1_argument(slots[0], "iso_code");
   return create_language_object(language_from_iso_code_639_1(code));
 }
 
 Owned from_iso_code_639_3(PyObject* /*cls*/, const FastCall& call) {
-  static constexpr Signature kSignature{"Language", "from_iso_code_639_3", kIsoCodeNames};
   PyObject* slots[1];
-  parse(kSignature, call, slots);
+  parse(kFromIsoCode6393.signature(), call, slots);
   const IsoCode639_3 code = extract_iso_code_639_3_argument(slots[0], "iso_code");
   return create_language_object(language_from_iso_code_639_3(code));
 }
@@ -92,53 +123,27 @@ constexpr char kDoc[] =
     "Language(s)\n--\n\n"
     "This enum specifies the so far 75 supported languages which can be detected by *Tavelo*.";
 
-PyMethodDef methods[18];
-PyGetSetDef getters[4];
-
 }  // namespace
 
 PyTypeObject* create_language_type_object() {
-  PyMethodDef* row = methods;
-  *row++ = class_method_noargs<all>("all", "all($cls)\n--\n\nReturn a set of all supported languages.");
-  *row++ = class_method_noargs<all_spoken_ones>(
-      "all_spoken_ones", "all_spoken_ones($cls)\n--\n\nReturn a set of all supported spoken languages.");
-  *row++ = class_method_noargs<all_with_arabic_script>(
-      "all_with_arabic_script",
-      "all_with_arabic_script($cls)\n--\n\nReturn a set of all languages supporting the Arabic script.");
-  *row++ = class_method_noargs<all_with_cyrillic_script>(
-      "all_with_cyrillic_script",
-      "all_with_cyrillic_script($cls)\n--\n\nReturn a set of all languages supporting the Cyrillic "
-      "script.");
-  *row++ = class_method_noargs<all_with_devanagari_script>(
-      "all_with_devanagari_script",
-      "all_with_devanagari_script($cls)\n--\n\nReturn a set of all languages supporting the "
-      "Devanagari script.");
-  *row++ = class_method_noargs<all_with_latin_script>(
-      "all_with_latin_script",
-      "all_with_latin_script($cls)\n--\n\nReturn a set of all languages supporting the Latin script.");
-  *row++ = class_method<from_iso_code_639_1>(
-      "from_iso_code_639_1",
-      "from_iso_code_639_1($cls, iso_code)\n--\n\n"
-      "Return the language associated with the ISO 639-1 code\npassed to this method.\n\n"
-      "Raises:\n    ValueError: if there is no language for the given ISO code");
-  *row++ = class_method<from_iso_code_639_3>(
-      "from_iso_code_639_3",
-      "from_iso_code_639_3($cls, iso_code)\n--\n\n"
-      "Return the language associated with the ISO 639-3 code\npassed to this method.\n\n"
-      "Raises:\n    ValueError: if there is no language for the given ISO code");
-  *row++ = class_method<LanguageClass::from_str>(
-      "from_str",
-      "from_str($cls, string)\n--\n\n"
-      "Return the language associated with the string representation\npassed to this method.\n\n"
-      "Raises:\n    ValueError: if there is no language for the given string representation");
-  LanguageClass::append_value_methods(row);
-  *row = method_end();
-
-  getters[0] = getter<iso_code_639_1>("iso_code_639_1", "Return the ISO 639-1 code of this language.");
-  getters[1] = getter<iso_code_639_3>("iso_code_639_3", "Return the ISO 639-3 code of this language.");
-  getters[2] = getter<LanguageClass::name>("name", "");
-  getters[3] = getter_end();
-  return LanguageClass::create_type_object(kDoc, methods, getters);
+  static MethodTable methods{
+      row<all>(kAll),
+      row<all_spoken_ones>(kAllSpokenOnes),
+      row<all_with_arabic_script>(kAllWithArabicScript),
+      row<all_with_cyrillic_script>(kAllWithCyrillicScript),
+      row<all_with_devanagari_script>(kAllWithDevanagariScript),
+      row<all_with_latin_script>(kAllWithLatinScript),
+      row<from_iso_code_639_1>(kFromIsoCode6391),
+      row<from_iso_code_639_3>(kFromIsoCode6393),
+      row<LanguageClass::from_str>(LanguageClass::kFromStr),
+      value_methods<LanguageClass>(),
+  };
+  static GetterTable getters{
+      getter<iso_code_639_1>("iso_code_639_1", "Return the ISO 639-1 code of this language."),
+      getter<iso_code_639_3>("iso_code_639_3", "Return the ISO 639-3 code of this language."),
+      getter<LanguageClass::name>("name", ""),
+  };
+  return LanguageClass::create_type_object(kDoc, methods.rows(), getters.rows());
 }
 
 Owned create_language_object(Language language) { return LanguageClass::create(language); }

@@ -26,6 +26,10 @@ struct IsoCode639_1Traits {
   static std::optional<IsoCode639_1> from_state(std::string_view bytes) {
     return iso_code_639_1_from_state(bytes);
   }
+  static constexpr const char kFromStrDoc[] =
+      "Return the ISO 639-1 code associated with the string representation\n"
+      "passed to this method.\n\n"
+      "Raises:\n    ValueError: if there is no ISO 639-1 code for the given string representation";
 };
 
 struct IsoCode639_3Traits {
@@ -44,53 +48,38 @@ struct IsoCode639_3Traits {
   static std::optional<IsoCode639_3> from_state(std::string_view bytes) {
     return iso_code_639_3_from_state(bytes);
   }
+  static constexpr const char kFromStrDoc[] =
+      "Return the ISO 639-3 code associated with the string representation\n"
+      "passed to this method.\n\n"
+      "Raises:\n    ValueError: if there is no ISO 639-3 code for the given string representation";
 };
 
 using IsoCode639_1Class = EnumClass<IsoCode639_1Traits>;
 using IsoCode639_3Class = EnumClass<IsoCode639_3Traits>;
 
-// The tables of one class: `from_str`, the five value methods and `name`.
+// Builds the type of one class from its docstring: the methods `from_str`
+// and the five value methods, the attribute `name`.
 template <typename Class>
-struct IsoCodeTables {
-  PyMethodDef methods[8];
-  PyGetSetDef getters[2];
-
-  PyTypeObject* build(const char* doc, const char* from_str_doc) {
-    PyMethodDef* row = methods;
-    *row++ = class_method<Class::from_str>("from_str", from_str_doc);
-    Class::append_value_methods(row);
-    *row = method_end();
-    getters[0] = getter<Class::name>("name", "");
-    getters[1] = getter_end();
-    return Class::create_type_object(doc, methods, getters);
-  }
-};
-
-IsoCodeTables<IsoCode639_1Class> iso_code_639_1_tables;
-IsoCodeTables<IsoCode639_3Class> iso_code_639_3_tables;
+PyTypeObject* create_iso_code_type_object(const char* doc) {
+  static MethodTable methods{row<Class::from_str>(Class::kFromStr), value_methods<Class>()};
+  static GetterTable getters{getter<Class::name>("name", "")};
+  return Class::create_type_object(doc, methods.rows(), getters.rows());
+}
 
 }  // namespace
 
 PyTypeObject* create_iso_code_639_1_type_object() {
-  return iso_code_639_1_tables.build(
+  return create_iso_code_type_object<IsoCode639_1Class>(
       "IsoCode639_1(s)\n--\n\n"
       "This enum specifies the ISO 639-1 code representations for the supported languages.\n\n"
-      "ISO 639 is a standardized nomenclature used to classify languages.",
-      "from_str($cls, string)\n--\n\n"
-      "Return the ISO 639-1 code associated with the string representation\n"
-      "passed to this method.\n\n"
-      "Raises:\n    ValueError: if there is no ISO 639-1 code for the given string representation");
+      "ISO 639 is a standardized nomenclature used to classify languages.");
 }
 
 PyTypeObject* create_iso_code_639_3_type_object() {
-  return iso_code_639_3_tables.build(
+  return create_iso_code_type_object<IsoCode639_3Class>(
       "IsoCode639_3(s)\n--\n\n"
       "This enum specifies the ISO 639-3 code representations for the supported languages.\n\n"
-      "ISO 639 is a standardized nomenclature used to classify languages.",
-      "from_str($cls, string)\n--\n\n"
-      "Return the ISO 639-3 code associated with the string representation\n"
-      "passed to this method.\n\n"
-      "Raises:\n    ValueError: if there is no ISO 639-3 code for the given string representation");
+      "ISO 639 is a standardized nomenclature used to classify languages.");
 }
 
 Owned create_iso_code_639_1_object(IsoCode639_1 code) { return IsoCode639_1Class::create(code); }

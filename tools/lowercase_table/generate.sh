@@ -3,7 +3,7 @@
 # data package. Needs node and npm; the package goes into a git-ignored
 # node_modules folder beside this script. The build itself never runs this.
 #
-# Usage (from anywhere): tools/unicode17/generate.sh [--check]
+# Usage (from anywhere): tools/lowercase_table/generate.sh [--check]
 #   --check  write to a temporary file and fail when it differs from the
 #            committed table.
 set -eu

@@ -115,25 +115,9 @@ Owned run_writer(Work&& work) {
 
 constexpr const char* kModelNames[] = {"input_file_path", "output_directory_path", "language",
                                        "char_class"};
-constexpr Signature kModelSignature{"LanguageModelFilesWriter",
-                                    "create_and_write_language_model_files", kModelNames};
-
-Owned create_and_write_language_model_files_entry(PyObject* /*cls*/, const FastCall& call) {
-  PyObject* slots[4];
-  parse(kModelSignature, call, slots);
-  const fs::path input_file_path = to_path(slots[0], "input_file_path");
-  const fs::path output_directory_path = to_path(slots[1], "output_directory_path");
-  const Language language = extract_language_argument(slots[2], "language");
-  const std::string_view char_class = to_utf8(slots[3], "char_class");
-  return run_writer([&] {
-    return create_and_write_language_model_files(input_file_path, output_directory_path,
-                                                 language, char_class);
-  });
-}
-
-constexpr const char kModelDoc[] =
-    "create_and_write_language_model_files($cls, input_file_path, output_directory_path, "
-    "language, char_class)\n--\n\n"
+constexpr MethodSpec kModelSpec{
+    "LanguageModelFilesWriter", "create_and_write_language_model_files", Receiver::kClass,
+    kModelNames,
     "Create language model files and write them to a directory.\n"
     "\n"
     "Args:\n"
@@ -145,31 +129,28 @@ constexpr const char kModelDoc[] =
     "    char_class: A regex character class such as \\\\p{L} to restrict the\n"
     "        set of characters that the language models are built from.\n"
     "\n"
-    TAVELO_INPUT_WRITER_RAISES;
+    TAVELO_INPUT_WRITER_RAISES};
+
+Owned create_and_write_language_model_files_entry(PyObject* /*cls*/, const FastCall& call) {
+  PyObject* slots[4];
+  parse(kModelSpec.signature(), call, slots);
+  const fs::path input_file_path = to_path(slots[0], "input_file_path");
+  const fs::path output_directory_path = to_path(slots[1], "output_directory_path");
+  const Language language = extract_language_argument(slots[2], "language");
+  const std::string_view char_class = to_utf8(slots[3], "char_class");
+  return run_writer([&] {
+    return create_and_write_language_model_files(input_file_path, output_directory_path,
+                                                 language, char_class);
+  });
+}
+
 
 // ---- TestDataFilesWriter -----------------------------------------------------
 
 constexpr const char* kTestDataNames[] = {"input_file_path", "output_directory_path",
                                           "char_class", "maximum_lines"};
-constexpr Signature kTestDataSignature{"TestDataFilesWriter", "create_and_write_test_data_files",
-                                       kTestDataNames};
-
-Owned create_and_write_test_data_files_entry(PyObject* /*cls*/, const FastCall& call) {
-  PyObject* slots[4];
-  parse(kTestDataSignature, call, slots);
-  const fs::path input_file_path = to_path(slots[0], "input_file_path");
-  const fs::path output_directory_path = to_path(slots[1], "output_directory_path");
-  const std::string_view char_class = to_utf8(slots[2], "char_class");
-  const std::uint32_t maximum_lines = to_field<std::uint32_t>(slots[3], "maximum_lines");
-  return run_writer([&] {
-    return create_and_write_test_data_files(input_file_path, output_directory_path, char_class,
-                                            maximum_lines);
-  });
-}
-
-constexpr const char kTestDataDoc[] =
-    "create_and_write_test_data_files($cls, input_file_path, output_directory_path, "
-    "char_class, maximum_lines)\n--\n\n"
+constexpr MethodSpec kTestDataSpec{
+    "TestDataFilesWriter", "create_and_write_test_data_files", Receiver::kClass, kTestDataNames,
     "Create test data files for accuracy report generation and\n"
     "write them to a directory.\n"
     "\n"
@@ -183,25 +164,27 @@ constexpr const char kTestDataDoc[] =
     "    maximum_lines: The maximum number of lines each test data file\n"
     "        should have.\n"
     "\n"
-    TAVELO_INPUT_WRITER_RAISES;
+    TAVELO_INPUT_WRITER_RAISES};
+
+Owned create_and_write_test_data_files_entry(PyObject* /*cls*/, const FastCall& call) {
+  PyObject* slots[4];
+  parse(kTestDataSpec.signature(), call, slots);
+  const fs::path input_file_path = to_path(slots[0], "input_file_path");
+  const fs::path output_directory_path = to_path(slots[1], "output_directory_path");
+  const std::string_view char_class = to_utf8(slots[2], "char_class");
+  const std::uint32_t maximum_lines = to_field<std::uint32_t>(slots[3], "maximum_lines");
+  return run_writer([&] {
+    return create_and_write_test_data_files(input_file_path, output_directory_path, char_class,
+                                            maximum_lines);
+  });
+}
+
 
 // ---- UniqueNgramsWriter ------------------------------------------------------
 
 constexpr const char* kUniqueNames[] = {"output_directory_path"};
-constexpr Signature kUniqueSignature{"UniqueNgramsWriter", "create_and_write_unique_ngram_files",
-                                     kUniqueNames};
-
-Owned create_and_write_unique_ngram_files_entry(PyObject* /*cls*/, const FastCall& call) {
-  PyObject* slots[1];
-  parse(kUniqueSignature, call, slots);
-  const fs::path output_directory_path = to_path(slots[0], "output_directory_path");
-  return run_writer([&] {
-    return create_and_write_unique_ngram_files(built_in_data_source(), output_directory_path);
-  });
-}
-
-constexpr const char kUniqueDoc[] =
-    "create_and_write_unique_ngram_files($cls, output_directory_path)\n--\n\n"
+constexpr MethodSpec kUniqueSpec{
+    "UniqueNgramsWriter", "create_and_write_unique_ngram_files", Receiver::kClass, kUniqueNames,
     "Create unique ngram files from the current language models\n"
     "and writes them to a directory.\n"
     "\n"
@@ -211,31 +194,24 @@ constexpr const char kUniqueDoc[] =
     "\n"
     "Raises:\n"
     "    Exception: if the output directory path is not absolute or does not\n"
-    "        point to an existing directory.";
+    "        point to an existing directory."};
+
+Owned create_and_write_unique_ngram_files_entry(PyObject* /*cls*/, const FastCall& call) {
+  PyObject* slots[1];
+  parse(kUniqueSpec.signature(), call, slots);
+  const fs::path output_directory_path = to_path(slots[0], "output_directory_path");
+  return run_writer([&] {
+    return create_and_write_unique_ngram_files(built_in_data_source(), output_directory_path);
+  });
+}
+
 
 // ---- MostCommonNgramsWriter --------------------------------------------------
 
 constexpr const char* kMostCommonNames[] = {"output_directory_path", "languages", "most_common"};
-constexpr Signature kMostCommonSignature{"MostCommonNgramsWriter",
-                                         "create_and_write_most_common_ngram_files",
-                                         kMostCommonNames};
-
-Owned create_and_write_most_common_ngram_files_entry(PyObject* /*cls*/, const FastCall& call) {
-  PyObject* slots[3];
-  parse(kMostCommonSignature, call, slots);
-  const fs::path output_directory_path = to_path(slots[0], "output_directory_path");
-  const LanguageSet languages = to_language_set(slots[1], "languages");
-  const std::int32_t most_common = to_field<std::int32_t>(slots[2], "most_common");
-  return run_writer([&] {
-    return create_and_write_most_common_ngram_files(built_in_data_source(),
-                                                    output_directory_path, languages,
-                                                    most_common);
-  });
-}
-
-constexpr const char kMostCommonDoc[] =
-    "create_and_write_most_common_ngram_files($cls, output_directory_path, languages, "
-    "most_common)\n--\n\n"
+constexpr MethodSpec kMostCommonSpec{
+    "MostCommonNgramsWriter", "create_and_write_most_common_ngram_files", Receiver::kClass,
+    kMostCommonNames,
     "Create most common ngram files from the current language models\n"
     "and writes them to a directory.\n"
     "\n"
@@ -248,63 +224,64 @@ constexpr const char kMostCommonDoc[] =
     "Raises:\n"
     "    Exception: if the output directory path is not absolute or does not\n"
     "        point to an existing directory\n"
-    "    ValueError: if languages is empty or most_common is less than or equal to zero";
+    "    ValueError: if languages is empty or most_common is less than or equal to zero"};
+
+Owned create_and_write_most_common_ngram_files_entry(PyObject* /*cls*/, const FastCall& call) {
+  PyObject* slots[3];
+  parse(kMostCommonSpec.signature(), call, slots);
+  const fs::path output_directory_path = to_path(slots[0], "output_directory_path");
+  const LanguageSet languages = to_language_set(slots[1], "languages");
+  const std::int32_t most_common = to_field<std::int32_t>(slots[2], "most_common");
+  return run_writer([&] {
+    return create_and_write_most_common_ngram_files(built_in_data_source(),
+                                                    output_directory_path, languages,
+                                                    most_common);
+  });
+}
+
 
 // ---- Classes -----------------------------------------------------------------
 
-// A class without instances holding the one method of `methods`.
-PyTypeObject* writer_type(const char* name, const char* doc, PyMethodDef* methods) {
+// A class without instances whose one method is the class method `Body`,
+// described by `spec`.
+template <FastBody Body>
+PyTypeObject* writer_type(const char* name, const char* doc, const MethodSpec& spec) {
+  static MethodTable methods{row<Body>(spec)};
   PyType_Slot slots[] = {
       {Py_tp_doc, const_cast<char*>(doc)},
-      {Py_tp_methods, methods},
+      {Py_tp_methods, methods.rows()},
       {0, nullptr},
   };
-  PyType_Spec spec = {
+  PyType_Spec type_spec = {
       name,
       static_cast<int>(sizeof(PyObject)),
       0,
       Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
       slots,
   };
-  return create_type(spec);
+  return create_type(type_spec);
 }
 
 }  // namespace
 
 PyTypeObject* create_language_model_files_writer_type_object() {
-  static PyMethodDef methods[] = {
-      class_method<create_and_write_language_model_files_entry>(
-          "create_and_write_language_model_files", kModelDoc),
-      method_end(),
-  };
-  return writer_type("tavelo.LanguageModelFilesWriter", kLanguageModelFilesWriterDoc, methods);
+  return writer_type<create_and_write_language_model_files_entry>(
+      "tavelo.LanguageModelFilesWriter", kLanguageModelFilesWriterDoc, kModelSpec);
 }
 
 PyTypeObject* create_most_common_ngrams_writer_type_object() {
-  static PyMethodDef methods[] = {
-      class_method<create_and_write_most_common_ngram_files_entry>(
-          "create_and_write_most_common_ngram_files", kMostCommonDoc),
-      method_end(),
-  };
-  return writer_type("tavelo.MostCommonNgramsWriter", kMostCommonNgramsWriterDoc, methods);
+  return writer_type<create_and_write_most_common_ngram_files_entry>(
+      "tavelo.MostCommonNgramsWriter", kMostCommonNgramsWriterDoc, kMostCommonSpec);
 }
 
 PyTypeObject* create_unique_ngrams_writer_type_object() {
-  static PyMethodDef methods[] = {
-      class_method<create_and_write_unique_ngram_files_entry>(
-          "create_and_write_unique_ngram_files", kUniqueDoc),
-      method_end(),
-  };
-  return writer_type("tavelo.UniqueNgramsWriter", kUniqueNgramsWriterDoc, methods);
+  return writer_type<create_and_write_unique_ngram_files_entry>(
+      "tavelo.UniqueNgramsWriter", kUniqueNgramsWriterDoc, kUniqueSpec);
 }
 
 PyTypeObject* create_test_data_files_writer_type_object() {
-  static PyMethodDef methods[] = {
-      class_method<create_and_write_test_data_files_entry>("create_and_write_test_data_files",
-                                                           kTestDataDoc),
-      method_end(),
-  };
-  return writer_type("tavelo.TestDataFilesWriter", kTestDataFilesWriterDoc, methods);
+  return writer_type<create_and_write_test_data_files_entry>(
+      "tavelo.TestDataFilesWriter", kTestDataFilesWriterDoc, kTestDataSpec);
 }
 
 }  // namespace tavelo::py
