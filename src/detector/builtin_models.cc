@@ -1,7 +1,7 @@
 // The process-wide model caches, whose models open over the data tree.
 #include "detector/model_cache.h"
 #include "file/data_tree.h"
-#include "model/training.h"
+#include "file/data_tree.h"
 
 namespace tavelo {
 

@@ -1,6 +1,5 @@
 #include "detector/model_cache.h"
 
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -14,10 +13,6 @@ ModelCaches::ModelCaches(ModelOpeners openers_in)
       probability_model_cache(default_shard_count(available_processors())),
       unique_ngram_model_cache(default_shard_count(available_processors())),
       most_common_ngram_model_cache(default_shard_count(available_processors())) {}
-
-double log_probability_from_bits(std::uint64_t bits) noexcept {
-  return std::bit_cast<double>(bits);
-}
 
 bool load_probability_model(ModelCaches& caches, Language language) {
   if (caches.probability_model_cache.contains(language)) return true;

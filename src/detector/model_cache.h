@@ -32,10 +32,11 @@
 #include <utility>
 
 #include "detector/sharded_map.h"
-#include "file/embedded.h"
 #include "language/language.h"
 #include "model/fst_reader.h"
+#include "model/log_probability.h"
 #include "ngram/ngram.h"
+#include "ngram/ngram_set_kind.h"
 
 namespace tavelo {
 
@@ -96,8 +97,5 @@ void load_ngram_set_model(ModelCaches& caches, Language language, NgramSetKind k
 // kNoLanguage (also when the cache has no entry for it). Never loads.
 Language ngram_set_contains_any(const ShardedMap<Language, fst::Set>& cache, Language language,
                                 const NgramSet& ngrams);
-
-// The double whose IEEE-754 bits a probability model stores.
-double log_probability_from_bits(std::uint64_t bits) noexcept;
 
 }  // namespace tavelo

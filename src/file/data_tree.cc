@@ -1,5 +1,7 @@
 #include "file/data_tree.h"
 
+#include <utility>
+
 #include "base/stop.h"
 #include "language/iso_code.h"
 
@@ -37,6 +39,14 @@ std::optional<fst::Map> open_probability_fst(Language language, std::string_view
 std::optional<fst::Set> open_ngram_set_fst(Language language, std::string_view name,
                                            const DataSource& source) {
   return open_model_file<fst::Set>(language, name, source);
+}
+
+std::optional<NgramSetModel> new_ngram_set_model(Language language, NgramSetKind kind) {
+  std::string name(format_ngram_set_kind(kind));
+  name += "-ngrams.fst";
+  std::optional<fst::Set> set = open_ngram_set_fst(language, name);
+  if (!set) return std::nullopt;
+  return NgramSetModel{std::move(*set), language};
 }
 
 FileText test_data_file_text(Language language, std::string_view name,

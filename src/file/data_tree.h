@@ -22,6 +22,7 @@
 #include "file/embedded.h"
 #include "language/language.h"
 #include "model/fst_reader.h"
+#include "ngram/ngram_set_kind.h"
 
 namespace tavelo {
 
@@ -45,6 +46,19 @@ std::optional<fst::Map> open_probability_fst(Language language, std::string_view
 // "mostcommon-ngrams.fst"), opened as transducer sets.
 std::optional<fst::Set> open_ngram_set_fst(Language language, std::string_view name,
                                            const DataSource& source = data_source());
+
+// A language's set of unique or of most common n-grams, opened in place over
+// its data file. The set views the data tree's bytes: built-in bytes live for the process,
+// those of a `DiskDataSource` as long as that source.
+struct NgramSetModel {
+  fst::Set set;
+  Language language;
+};
+
+// Opens "unique-ngrams.fst" or "mostcommon-ngrams.fst" (by `kind`) of the
+// language's model directory in the current data tree; none when absent. A
+// file the transducer reader refuses stops the call.
+std::optional<NgramSetModel> new_ngram_set_model(Language language, NgramSetKind kind);
 
 // The text of the file `name` of the language's test-data directory, or the
 // not-found error when there is no such file. Contents that are not valid

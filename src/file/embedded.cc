@@ -84,12 +84,4 @@ std::optional<std::string_view> embedded_file_utf8(const EmbeddedFile& file) noe
                           file.contents.size());
 }
 
-std::string_view ngram_set_kind_name(NgramSetKind kind) noexcept {
-  return kind == NgramSetKind::kUnique ? "Unique" : "MostCommon";
-}
-
-std::string_view format_ngram_set_kind(NgramSetKind kind) noexcept {
-  return kind == NgramSetKind::kUnique ? "unique" : "mostcommon";
-}
-
 }  // namespace tavelo

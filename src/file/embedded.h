@@ -62,13 +62,4 @@ bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
 // The contents of `file` as UTF-8 text, or none when they are not valid UTF-8.
 std::optional<std::string_view> embedded_file_utf8(const EmbeddedFile& file) noexcept;
 
-// The two kinds of n-gram set file.
-enum class NgramSetKind : std::uint8_t { kUnique = 0, kMostCommon = 1 };
-
-// "Unique" or "MostCommon".
-std::string_view ngram_set_kind_name(NgramSetKind kind) noexcept;
-// The display form, the name in lower case: "unique" or "mostcommon". The set
-// file of a kind is named "{}-ngrams.fst" with this text in the placeholder.
-std::string_view format_ngram_set_kind(NgramSetKind kind) noexcept;
-
 }  // namespace tavelo

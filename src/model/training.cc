@@ -1,14 +1,14 @@
 #include "model/training.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <optional>
 
 #include "base/stop.h"
 #include "constant/char_class.h"
 #include "constant/unicode_text.h"
-#include "file/data_tree.h"
 #include "model/fst_builder.h"
+#include "model/log_probability.h"
 
 namespace tavelo {
 namespace {
@@ -89,8 +89,7 @@ OwnedFstMap fst_map_from_pairs(std::vector<std::pair<std::string, double>> pairs
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   fst::MapBuilder builder;
   for (const auto& [key, value] : pairs) {
-    // The double's bits as they are: ln p is stored reinterpreted, not rounded.
-    const fst::Error error = builder.insert(key, std::bit_cast<std::uint64_t>(value));
+    const fst::Error error = builder.insert(key, log_probability_to_bits(value));
     if (error != fst::Error::kNone) stop_builder_error(error);
   }
   return OwnedFstMap(std::move(builder).finish());
@@ -135,14 +134,6 @@ TrainingNgramModel train_ngram_model(std::span<const std::string> lines, Languag
                        std::log(static_cast<double>(count) / static_cast<double>(denominator)));
   }
   return TrainingNgramModel{fst_map_from_pairs(std::move(pairs)), language, std::move(counts)};
-}
-
-std::optional<NgramSetModel> new_ngram_set_model(Language language, NgramSetKind kind) {
-  std::string name(format_ngram_set_kind(kind));
-  name += "-ngrams.fst";
-  std::optional<fst::Set> set = open_ngram_set_fst(language, name);
-  if (!set) return std::nullopt;
-  return NgramSetModel{std::move(*set), language};
 }
 
 }  // namespace tavelo

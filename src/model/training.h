@@ -1,6 +1,5 @@
-// Model training: n-gram probability models from lines of text, the two
-// places where transducers are built, and the opening of a language's n-gram
-// set file.
+// Model training: n-gram probability models from lines of text and the two
+// places where transducers are built.
 //
 // `train_ngram_model` trains one n-gram length. The language model writer
 // calls it for n = 1 to 5 in a row, each time with the absolute counts of the
@@ -23,7 +22,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,7 +29,6 @@
 #include <vector>
 
 #include "base/hash.h"
-#include "file/embedded.h"
 #include "language/language.h"
 #include "model/fst_reader.h"
 #include "ngram/ngram.h"
@@ -96,18 +93,5 @@ OwnedFstMap fst_map_from_pairs(std::vector<std::pair<std::string, double>> pairs
 
 // A set of the keys, sorted by unsigned bytes; repeated keys are stored once.
 OwnedFstSet fst_set_from_keys(std::vector<std::string> keys);
-
-// A language's set of unique or of most common n-grams, opened in place over
-// its data file. The set views the data tree's bytes: built-in bytes live for the process,
-// those of a `DiskDataSource` as long as that source.
-struct NgramSetModel {
-  fst::Set set;
-  Language language;
-};
-
-// Opens "unique-ngrams.fst" or "mostcommon-ngrams.fst" (by `kind`) of the
-// language's model directory in the current data tree; none when absent. A
-// file the transducer reader refuses stops the call.
-std::optional<NgramSetModel> new_ngram_set_model(Language language, NgramSetKind kind);
 
 }  // namespace tavelo

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "file/embedded.h"
+#include "ngram/ngram_set_kind.h"
 #include "language/language.h"
 #include "writer/io_error.h"
 

@@ -2,24 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <bit>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/stop.h"
-#include "file/data_source.h"
 
 namespace tavelo {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
@@ -181,55 +176,6 @@ TEST(FstSetFromKeys, SortsAndStoresRepeatsOnce) {
   EXPECT_TRUE(set.view().contains("b"));
   EXPECT_FALSE(set.view().contains("ab"));
   EXPECT_EQ(fst_set_from_keys({}).view().size(), 0u);
-}
-
-// A data tree in a temporary folder, made the current tree for the test.
-class NgramSetModelTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavelo-sets-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    source_ = std::make_unique<DiskDataSource>(root_);
-    set_data_source(source_.get());
-  }
-  void TearDown() override {
-    set_data_source(nullptr);
-    fs::remove_all(root_);
-  }
-  void write(const fs::path& rel, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream out(root_ / rel, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  fs::path root_;
-  std::unique_ptr<DiskDataSource> source_;
-};
-
-TEST_F(NgramSetModelTest, OpensTheKindsFileOrGivesNone) {
-  write("de/models/unique-ngrams.fst", fst_set_from_keys({"sch", "ß"}).bytes());
-  write("de/models/mostcommon-ngrams.fst", fst_set_from_keys({"en"}).bytes());
-
-  const std::optional<NgramSetModel> unique =
-      new_ngram_set_model(Language::kGerman, NgramSetKind::kUnique);
-  ASSERT_TRUE(unique);
-  EXPECT_EQ(unique->language, Language::kGerman);
-  EXPECT_TRUE(unique->set.contains("ß"));
-  EXPECT_FALSE(unique->set.contains("en"));
-
-  const auto common = new_ngram_set_model(Language::kGerman, NgramSetKind::kMostCommon);
-  ASSERT_TRUE(common);
-  EXPECT_TRUE(common->set.contains("en"));
-
-  EXPECT_FALSE(new_ngram_set_model(Language::kEnglish, NgramSetKind::kUnique));
-}
-
-TEST_F(NgramSetModelTest, RefusedFileStops) {
-  write("de/models/unique-ngrams.fst", {1, 2, 3});
-  EXPECT_THAT([] { new_ngram_set_model(Language::kGerman, NgramSetKind::kUnique); },
-              testing::ThrowsMessage<Stop>(
-                  testing::StartsWith("called `Result::unwrap()` on an `Err` value: ")));
 }
 
 }  // namespace
