@@ -1,15 +1,27 @@
 // Construction of detectors, the parallel methods and unloading of models.
+#include "detector/detector.h"
+
 #include <vector>
 
+#include "detector/internal/worker_pool.h"
+#include "detector/model_cache.h"
 #include "language/language_script.h"
-#include "detector/detector.h"
-#include "detector/worker_pool.h"
 
 namespace tavelo {
 namespace {
 
 std::vector<Language> language_list(const LanguageSet& languages) {
   return std::vector<Language>(languages.begin(), languages.end());
+}
+
+// The per-language step of unloading.
+void remove_language_models(const LanguageDetector& detector, Language language) {
+  ModelCaches& caches = *detector.caches;
+  caches.probability_model_cache.remove(language);
+  if (detector.single_language_mode || detector.low_accuracy_mode) {
+    caches.unique_ngram_model_cache.remove(language);
+    caches.most_common_ngram_model_cache.remove(language);
+  }
 }
 
 }  // namespace
@@ -77,15 +89,6 @@ std::vector<std::vector<DetectionResult>> detect_multiple_languages_in_parallel_
     const LanguageDetector& detector, std::span<const std::string> texts) {
   return map_texts_in_parallel(
       texts, [&](const std::string& text) { return detect_multiple_languages_of(detector, text); });
-}
-
-void remove_language_models(const LanguageDetector& detector, Language language) {
-  ModelCaches& caches = *detector.caches;
-  caches.probability_model_cache.remove(language);
-  if (detector.single_language_mode || detector.low_accuracy_mode) {
-    caches.unique_ngram_model_cache.remove(language);
-    caches.most_common_ngram_model_cache.remove(language);
-  }
 }
 
 void unload_language_models(const LanguageDetector& detector) {

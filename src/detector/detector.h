@@ -38,10 +38,13 @@
 #include "alphabet/alphabet.h"
 #include "base/hash.h"
 #include "detector/detection_result.h"
-#include "detector/model_cache.h"
 #include "language/language.h"
 
 namespace tavelo {
+
+// The process-wide model caches (detector/model_cache.h). A detector only
+// points to them; callers that fill caches of their own include that header.
+struct ModelCaches;
 
 // A language with its confidence value in [0, 1].
 struct ConfidencePair {
@@ -103,11 +106,6 @@ Language detect_language_among(const LanguageDetector& detector, std::string_vie
 std::vector<DetectionResult> detect_multiple_languages_of(const LanguageDetector& detector,
                                                           std::string_view text);
 
-// Merges the sections at `indices` into their neighbours, from the highest
-// position down: section i > 0 into section i - 1, section 0 into section 1.
-// Stops merging when one section is left. `indices` is reordered.
-void merge_sections(std::vector<DetectionResult>& sections, std::vector<std::size_t>& indices);
-
 // The parallel forms: one result per text, in input order, computed on the
 // worker pool while the caller waits. A stop in any text ends the whole call.
 std::vector<Language> detect_languages_in_parallel_of(const LanguageDetector& detector,
@@ -126,8 +124,5 @@ std::vector<std::vector<DetectionResult>> detect_multiple_languages_in_parallel_
 // models load again on their next use; set models only when a low-accuracy or
 // single-language detector is built again.
 void unload_language_models(const LanguageDetector& detector);
-
-// The per-language step of unloading.
-void remove_language_models(const LanguageDetector& detector, Language language);
 
 }  // namespace tavelo

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/stop.h"
-#include "detector/worker_pool.h"
+#include "detector/internal/worker_pool.h"
 
 namespace tavelo {
 

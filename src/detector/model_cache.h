@@ -31,7 +31,7 @@
 #include <string_view>
 #include <utility>
 
-#include "detector/sharded_map.h"
+#include "detector/internal/sharded_map.h"
 #include "language/language.h"
 #include "model/fst_reader.h"
 #include "model/log_probability.h"

@@ -181,8 +181,6 @@ std::vector<DetectionResult> sections_of_tokens(
   return sections;
 }
 
-}  // namespace internal
-
 void merge_sections(std::vector<DetectionResult>& sections, std::vector<std::size_t>& indices) {
   if (sections.size() < 2) return;
   std::sort(indices.begin(), indices.end());
@@ -202,6 +200,8 @@ void merge_sections(std::vector<DetectionResult>& sections, std::vector<std::siz
     if (sections.size() == 1) break;
   }
 }
+
+}  // namespace internal
 
 std::vector<DetectionResult> detect_multiple_languages_of(const LanguageDetector& detector,
                                                           std::string_view text) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/stop.h"
+#include "detector/model_cache.h"
 #include "gtest/gtest.h"
 #include "language/language_script.h"
 

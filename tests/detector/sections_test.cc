@@ -80,7 +80,7 @@ TEST(MergeSections, ProcessesFromTheHighestIndexAndStopsAtOne) {
   for (const Case& c : cases) {
     std::vector<DetectionResult> sections = c.sections;
     std::vector<std::size_t> indices = c.indices;
-    merge_sections(sections, indices);
+    internal::merge_sections(sections, indices);
     EXPECT_EQ(sections, c.expected);
   }
 }

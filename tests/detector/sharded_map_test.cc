@@ -1,4 +1,4 @@
-#include "detector/sharded_map.h"
+#include "detector/internal/sharded_map.h"
 
 #include <map>
 #include <random>

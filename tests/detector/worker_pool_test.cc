@@ -1,4 +1,4 @@
-#include "detector/worker_pool.h"
+#include "detector/internal/worker_pool.h"
 
 #include <stdlib.h>
 

@@ -13,6 +13,7 @@
 
 #include "constant/patterns.h"
 #include "detector/detector.h"
+#include "detector/model_cache.h"
 #include "detector/words.h"
 
 namespace tavelo::internal {
@@ -113,6 +114,11 @@ class SectionDecisions {
   HashMap<std::string, Decision> among_all_;
   HashMap<std::string, Language> among_candidates_;
 };
+
+// Merges the sections at `indices` into their neighbours, from the highest
+// position down: section i > 0 into section i - 1, section 0 into section 1.
+// Stops merging when one section is left. `indices` is reordered.
+void merge_sections(std::vector<DetectionResult>& sections, std::vector<std::size_t>& indices);
 
 // Cuts a text of `text_size` bytes into sections by its tokens, each decided
 // by `decide`, and merges them (one-token sections, then neighbours of one
