@@ -5,6 +5,7 @@
 
 #include "base/stop.h"
 #include "detector/internal/worker_pool.h"
+#include "file/data_tree.h"
 
 namespace tavelo {
 
@@ -13,6 +14,19 @@ ModelCaches::ModelCaches(ModelOpeners openers_in)
       probability_model_cache(default_shard_count(available_processors())),
       unique_ngram_model_cache(default_shard_count(available_processors())),
       most_common_ngram_model_cache(default_shard_count(available_processors())) {}
+
+ModelCaches& model_caches() {
+  // Never destroyed: pool threads may still read models at process exit.
+  static ModelCaches* caches = new ModelCaches(ModelOpeners{
+      [](Language language) { return open_probability_fst(language, "ngrams.fst"); },
+      [](Language language, NgramSetKind kind) -> std::optional<fst::Set> {
+        std::optional<NgramSetModel> model = new_ngram_set_model(language, kind);
+        if (!model) return std::nullopt;
+        return model->set;
+      },
+  });
+  return *caches;
+}
 
 bool load_probability_model(ModelCaches& caches, Language language) {
   if (caches.probability_model_cache.contains(language)) return true;

@@ -7,10 +7,14 @@
 //                 bytes -> bit pattern of the double ln p)
 //   unique        Language -> fst::Set  (`unique-ngrams.fst`)
 //   most common   Language -> fst::Set  (`mostcommon-ngrams.fst`)
-// Each is a `ShardedMap`: a lookup holds its shard's read lock while it walks
-// the model; insertion, removal and shrinking take the write lock. A missing
-// model is opened with no lock held and then inserted; when two threads open
-// the same model both insert and the later insert wins.
+// Each is a `ShardedMap`: a lookup finds the model under its shard's read
+// lock, and insertion, removal and shrinking take the write lock. The
+// callbacks of `read_probability_model` and `ngram_set_contains_any` run under
+// the read lock; scoring instead copies a model's view out under it and walks
+// the copy with no lock held, which is safe because the view reads data that
+// outlives every cache entry. A missing model is opened with no lock held and
+// then inserted; when two threads open the same model both insert and the
+// later insert wins.
 //
 // Probability models load on first lookup and again after removal. Set models
 // load only through `load_ngram_set_model` (called when a low-accuracy or
@@ -63,7 +67,8 @@ struct ModelCaches {
   }
 };
 
-// The process-wide caches over the built-in data, built on first use.
+// The process-wide caches, whose models open over the current data tree
+// (file/data_tree.h), built on first use and never destroyed.
 ModelCaches& model_caches();
 
 // True when the language's probability model is in the cache after the call,
