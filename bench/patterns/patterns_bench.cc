@@ -135,7 +135,7 @@ const std::vector<char32_t>& mixed_code_points() {
     const auto* const end = p + text.size();
     while (p < end) {
       std::size_t length;
-      out.push_back(internal::next_code_point(p, end, &length));
+      out.push_back(decode_valid_utf8(p, end, &length));
       p += length;
     }
     return out;

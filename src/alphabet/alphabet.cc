@@ -8,6 +8,7 @@
 
 #include "alphabet/internal/unicode_script_table.h"
 #include "base/stop.h"
+#include "base/utf8.h"
 
 namespace tavelo {
 namespace {
@@ -39,50 +40,6 @@ struct LazyCharSet {
   const CharSet* set = nullptr;  // written once under `once`, then read-only
 };
 std::array<LazyCharSet, kAlphabetCount> g_char_sets;
-
-// Decodes one UTF-8 scalar value at `pos` and advances `pos`. A malformed
-// sequence (bad lead or continuation byte, overlong form, surrogate, value
-// above U+10FFFF, truncated end) yields kInvalid and advances by one byte.
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-char32_t next_scalar(std::string_view text, std::size_t& pos) noexcept {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  std::size_t length;
-  char32_t value;
-  char32_t minimum;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    ++pos;
-    return kInvalid;
-  }
-  if (text.size() - pos < length) {
-    ++pos;
-    return kInvalid;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char c = byte(pos + i);
-    if ((c & 0xC0) != 0x80) {
-      ++pos;
-      return kInvalid;
-    }
-    value = (value << 6) | (c & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++pos;
-    return kInvalid;
-  }
-  pos += length;
-  return value;
-}
 
 }  // namespace
 
@@ -188,8 +145,8 @@ bool alphabet_covers_text(Alphabet alphabet, std::string_view text) {
   const std::uint32_t bit = std::uint32_t{1} << index_of(alphabet);
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t ch = next_scalar(text, pos);
-    if (ch == kInvalid || (alphabet_mask_of_char(ch) & bit) == 0) return false;
+    const char32_t ch = decode_utf8(text, pos);
+    if (ch == kInvalidScalar || (alphabet_mask_of_char(ch) & bit) == 0) return false;
   }
   return true;
 }

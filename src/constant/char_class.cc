@@ -72,7 +72,7 @@ bool CharClassPattern::is_match(std::string_view text) const noexcept {
     if (p == end) return false;
     while (p < end) {
       std::size_t length;
-      if (!table.contains(internal::next_code_point(p, end, &length))) return false;
+      if (!table.contains(decode_valid_utf8(p, end, &length))) return false;
       p += length;
     }
     return true;
@@ -80,7 +80,7 @@ bool CharClassPattern::is_match(std::string_view text) const noexcept {
   unsigned run = 0;
   while (p < end) {
     std::size_t length;
-    if (table.contains(internal::next_code_point(p, end, &length))) {
+    if (table.contains(decode_valid_utf8(p, end, &length))) {
       if (++run >= min_run) return true;
     } else {
       run = 0;

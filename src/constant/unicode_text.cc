@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/utf8.h"
 #include "constant/internal/lowercase_data.h"
 #include "constant/internal/unicode_properties.h"
 
@@ -25,23 +26,14 @@ bool is_ascii(std::string_view text) noexcept {
   return any < 0x80;
 }
 
-// Decodes the character at `p` (p < end) like internal::next_code_point, but
-// also refuses bad continuation bytes, overlong forms and surrogates, so that
-// a broken sequence is copied byte by byte rather than read as a character.
+// Decodes the character at `p` (p < end) with the checked decoder, so that a
+// broken sequence is copied as it is rather than read as a character; it
+// gives kInvalidScalar.
 char32_t next_strict(const unsigned char* p, const unsigned char* end, std::size_t* length) {
-  const char32_t c = internal::next_code_point(p, end, length);
-  if (*length == 1) return c;
-  for (std::size_t i = 1; i < *length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) {
-      *length = 1;
-      return internal::kNotACharacter;
-    }
-  }
-  const bool overlong = (*length == 3 && c < 0x800) || (*length == 4 && c < 0x10000);
-  if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-    *length = 1;
-    return internal::kNotACharacter;
-  }
+  std::size_t pos = 0;
+  const char32_t c = decode_utf8(
+      std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), pos);
+  *length = pos;
   return c;
 }
 
@@ -72,7 +64,7 @@ bool is_final_sigma(const unsigned char* begin, const unsigned char* at,
     const unsigned char* lead = internal::previous_lead(begin, p);
     std::size_t length;
     const char32_t c = next_strict(lead, p, &length);
-    if (lead + length != p || c == internal::kNotACharacter) break;
+    if (lead + length != p || c == kInvalidScalar) break;
     if (!in_ranges(lower::kCaseIgnorable, c)) {
       cased_before = in_ranges(lower::kCased, c);
       break;
@@ -83,7 +75,7 @@ bool is_final_sigma(const unsigned char* begin, const unsigned char* at,
   for (const unsigned char* p = after; p < end;) {
     std::size_t length;
     const char32_t c = next_strict(p, end, &length);
-    if (c == internal::kNotACharacter) return true;
+    if (c == kInvalidScalar) return true;
     if (!in_ranges(lower::kCaseIgnorable, c)) return !in_ranges(lower::kCased, c);
     p += length;
   }
@@ -127,11 +119,11 @@ std::string to_lowercase(std::string_view text) {
     const char32_t c = next_strict(p, end, &length);
     if (c == kCapitalSigma) {
       flush(p);
-      w = internal::write_utf8(is_final_sigma(begin, p, p + length, end) ? 0x3C2 : 0x3C3, w);
+      w = encode_utf8(is_final_sigma(begin, p, p + length, end) ? 0x3C2 : 0x3C3, w);
       unchanged = p + length;
     } else if (const char32_t* mapped = lowercase_of(c)) {
       flush(p);
-      for (int i = 0; i < 3 && mapped[i] != 0; ++i) w = internal::write_utf8(mapped[i], w);
+      for (int i = 0; i < 3 && mapped[i] != 0; ++i) w = encode_utf8(mapped[i], w);
       unchanged = p + length;
     }
     p += length;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "alphabet/alphabet.h"
+#include "base/utf8.h"
 #include "language/language_script.h"
 #include "constant/japanese_chars.h"
 #include "detector/internal/pipeline.h"
@@ -28,26 +29,7 @@ constexpr std::size_t index_of(Language language) noexcept {
 void languages_using_letter(const LanguageSet& unique_letter_languages, char32_t ch,
                             Tally& word_tally) {
   char encoded[4];
-  std::size_t size;
-  if (ch < 0x80) {
-    encoded[0] = static_cast<char>(ch);
-    size = 1;
-  } else if (ch < 0x800) {
-    encoded[0] = static_cast<char>(0xC0 | (ch >> 6));
-    encoded[1] = static_cast<char>(0x80 | (ch & 0x3F));
-    size = 2;
-  } else if (ch < 0x10000) {
-    encoded[0] = static_cast<char>(0xE0 | (ch >> 12));
-    encoded[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    encoded[2] = static_cast<char>(0x80 | (ch & 0x3F));
-    size = 3;
-  } else {
-    encoded[0] = static_cast<char>(0xF0 | (ch >> 18));
-    encoded[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    encoded[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    encoded[3] = static_cast<char>(0x80 | (ch & 0x3F));
-    size = 4;
-  }
+  const std::size_t size = static_cast<std::size_t>(encode_utf8(ch, encoded) - encoded);
   const std::string_view needle(encoded, size);
   for (const Language language : unique_letter_languages) {
     const std::optional<std::string_view> letters = unique_letters_of_language(language);

@@ -1,5 +1,7 @@
 #include "file/embedded.h"
 
+#include "base/utf8.h"
+
 namespace tavelo {
 namespace {
 
@@ -39,43 +41,6 @@ const EmbeddedEntry* find_embedded_file(const EmbeddedDirectory& directory,
     }
   }
   return nullptr;
-}
-
-bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept {
-  std::size_t i = 0;
-  const std::size_t size = bytes.size();
-  while (i < size) {
-    const std::uint8_t lead = bytes[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t width;
-    // The allowed range of the second byte narrows for the leads whose
-    // encodings would otherwise be overlong, surrogates or above U+10FFFF.
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      width = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      width = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      width = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (size - i < width) return false;
-    if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
-    for (std::size_t k = 2; k < width; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += width;
-  }
-  return true;
 }
 
 std::optional<std::string_view> embedded_file_utf8(const EmbeddedFile& file) noexcept {

@@ -55,10 +55,6 @@ struct EmbeddedFile {
 const EmbeddedEntry* find_embedded_file(const EmbeddedDirectory& directory,
                                         std::string_view name) noexcept;
 
-// True when `bytes` are well-formed UTF-8: shortest encodings only, no
-// surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
-
 // The contents of `file` as UTF-8 text, or none when they are not valid UTF-8.
 std::optional<std::string_view> embedded_file_utf8(const EmbeddedFile& file) noexcept;
 

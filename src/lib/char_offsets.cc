@@ -5,11 +5,12 @@
 #include <string>
 
 #include "base/stop.h"
+#include "base/utf8.h"
 
 namespace tavelo {
 namespace {
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool is_continuation(char byte) { return is_utf8_continuation(static_cast<unsigned char>(byte)); }
 
 bool is_char_boundary(std::string_view text, std::uint64_t index) {
   return index == 0 || index == text.size() ||

@@ -10,7 +10,7 @@ namespace tavelo {
 namespace {
 
 constexpr bool is_continuation(char byte) noexcept {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+  return is_utf8_continuation(static_cast<unsigned char>(byte));
 }
 
 [[noreturn]] void stop_ngram_too_long(std::size_t char_count, std::string_view text) {

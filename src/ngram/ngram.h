@@ -33,20 +33,12 @@
 #include <vector>
 
 #include "base/hash.h"
+#include "base/utf8.h"
 
 namespace tavelo {
 
 // The longest n-gram the system knows: models hold lengths 1 to 5.
 inline constexpr std::size_t kMaxNgramLength = 5;
-
-// The number of bytes of the UTF-8 encoding that starts with `lead`; a stray
-// continuation byte counts as one so that walks always move forward.
-constexpr std::size_t utf8_char_width(unsigned char lead) noexcept {
-  if (lead < 0xC0) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
 
 // The number of characters of a UTF-8 text: the bytes that are not
 // continuation bytes (10xxxxxx).

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/hash.h"
+#include "base/utf8.h"
 #include "detector/words.h"
 #include "file/data_tree.h"
 #include "language/language_script.h"
@@ -22,7 +23,7 @@ using Tally = HashMap<std::string_view, std::uint64_t>;
 void char_boundaries(std::string_view word, std::vector<std::size_t>* offsets) {
   offsets->clear();
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) offsets->push_back(i);
+    if (!is_utf8_continuation(static_cast<unsigned char>(word[i]))) offsets->push_back(i);
   }
   offsets->push_back(word.size());
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "constant/internal/class_properties.h"
 #include "constant/internal/unicode_properties.h"
 
@@ -41,7 +42,7 @@ constexpr std::string_view kClosedEarly =
 // whole pattern.
 constexpr unsigned kNestLimit = 250;
 
-constexpr char32_t kEnd = kNotACharacter;  // what ch() reads at the end
+constexpr char32_t kEnd = kInvalidScalar;  // what ch() reads at the end
 
 // The ASCII classes `[:name:]`, by name.
 struct AsciiClass {
@@ -163,13 +164,13 @@ class Parser {
     if (at >= pattern_.size()) return kEnd;
     std::size_t length;
     const auto* p = reinterpret_cast<const unsigned char*>(pattern_.data());
-    return next_code_point(p + at, p + pattern_.size(), &length);
+    return decode_valid_utf8(p + at, p + pattern_.size(), &length);
   }
   std::size_t char_length() const {
     if (at_end()) return 0;
     std::size_t length;
     const auto* p = reinterpret_cast<const unsigned char*>(pattern_.data());
-    next_code_point(p + pos_, p + pattern_.size(), &length);
+    decode_valid_utf8(p + pos_, p + pattern_.size(), &length);
     return length;
   }
   // Moves past the current character; false when that reaches the end.
@@ -468,7 +469,7 @@ int Parser::parse_unicode_class(std::size_t start) {
   if (!bump()) return fail(kEscapeUnexpectedEof, pos_, pos_);
   if (ch() == '{') {
     std::string text;
-    while (bump() && ch() != '}') append_utf8(ch(), &text);
+    while (bump() && ch() != '}') append_utf8(text, ch());
     if (at_end()) return fail(kEscapeUnexpectedEof, pos_, pos_);
     bump();
     if (const std::size_t at = text.find("!="); at != std::string::npos) {
@@ -485,7 +486,7 @@ int Parser::parse_unicode_class(std::size_t start) {
     }
   } else {
     if (ch() == '\\') return fail(kUnicodeClassInvalid, pos_, pos_ + 1);
-    append_utf8(ch(), &node.name);
+    append_utf8(node.name, ch());
     bump();
   }
   node.end = pos_;
@@ -622,7 +623,7 @@ Position position_of(std::string_view pattern, std::size_t offset) {
   const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
   for (std::size_t i = 0; i < offset && i < pattern.size();) {
     std::size_t length;
-    const char32_t c = next_code_point(p + i, p + pattern.size(), &length);
+    const char32_t c = decode_valid_utf8(p + i, p + pattern.size(), &length);
     i += length;
     if (c == '\n') {
       ++at.line;

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "base/stop.h"
+#include "base/utf8.h"
 #include "constant/unicode_text.h"
-#include "file/embedded.h"
 
 namespace tavelo::internal {
 
@@ -104,9 +104,7 @@ LineReader::Status LineReader::next(std::string* line) {
   }
   std::string_view bytes(buffer_.data() + start_, end - start_);
   start_ = end;
-  const bool valid = is_valid_utf8(std::span<const std::uint8_t>(
-      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  if (!valid) return Status::kError;
+  if (!is_valid_utf8(bytes)) return Status::kError;
   if (!bytes.empty() && bytes.back() == '\n') {
     bytes.remove_suffix(1);
     if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
