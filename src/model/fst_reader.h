@@ -138,6 +138,7 @@ class Fst {
 
   friend class Stream;
   friend class Cursor;
+  friend class MultiCursor;
   const std::uint8_t* data_;
   std::size_t length_;
   std::uint64_t version_;
@@ -204,6 +205,73 @@ class Cursor {
   std::uint64_t sums_[kMaxDepth + 1];
   char last_[kMaxDepth];
   std::size_t depth_ = 0;
+};
+
+// Exact lookups of one key at a time in many transducers ("lanes") at once,
+// resuming like `Cursor` from the prefix shared with the previous key, which
+// is compared once for all lanes. The lanes' walks are independent, so they
+// run in stages: each stage does one dependent read in every lane and starts
+// fetching what the lane reads next, and the lanes' memory waits overlap.
+// Answers equal Fst::get in any key order. One thread at a time; the
+// transducers' bytes must outlive the cursor. Allocates at construction and
+// when a key is longer than every key before.
+//
+//   MultiCursor cursor(fsts);
+//   for (k = 0; k < keys.size(); ++k) {
+//     cursor.get(keys[k], k + 1 < keys.size() ? keys[k + 1] : "");
+//     for (lane = 0; lane < cursor.size(); ++lane) if (cursor.found(lane)) use(cursor.value(lane));
+//   }
+class MultiCursor {
+ public:
+  explicit MultiCursor(std::span<const Fst> fsts);
+
+  std::size_t size() const noexcept { return lanes_.size(); }
+
+  // Looks `key` up in every lane not dropped. `next`, when it extends `key`,
+  // is the key of the next call: its first step is then fetched ahead.
+  void get(std::string_view key, std::string_view next = {}) noexcept;
+
+  // The answer of the last get in `lane`.
+  bool found(std::size_t lane) const noexcept { return found_[lane] != 0; }
+  std::uint64_t value(std::size_t lane) const noexcept { return values_[lane]; }
+
+  // Leaves `lane` out of every later get: found(lane) is false from now on.
+  void drop(std::size_t lane) noexcept;
+  // Whether every lane has been dropped.
+  bool all_dropped() const noexcept { return live_.empty(); }
+
+ private:
+  struct Lane {
+    const std::uint8_t* data;
+    std::uint64_t end;
+  };
+  void step_all(std::size_t depth, std::uint8_t byte) noexcept;
+  void finish_all(std::size_t depth, int next_byte) noexcept;
+
+  std::vector<Lane> lanes_;
+  std::vector<std::uint32_t> live_;  // lanes not dropped, ascending
+  // Row d (lanes_.size() entries each): the state reached after d bytes of
+  // last_ and the outputs summed on the way; rows 0..last_.size() are valid.
+  std::vector<std::uint64_t> addresses_;
+  std::vector<std::uint64_t> sums_;
+  std::string last_;
+  std::vector<std::uint8_t> found_;
+  std::vector<std::uint64_t> values_;
+  // Per-stage scratch: lanes waiting for their next read and what it is
+  // (the positions of an any-transitions state being stepped out of).
+  struct Pending {
+    std::uint64_t index;    // the state's 256-byte index
+    std::uint64_t deltas;   // lowest address of the delta block
+    std::uint64_t outputs;  // lowest address of the output block
+    std::uint64_t first;    // lowest address of the state
+    std::uint32_t count;
+    std::uint32_t slot;
+    std::uint8_t delta_width;
+    std::uint8_t output_width;
+  };
+  std::vector<Pending> pending_;
+  std::vector<std::uint32_t> wait_index_;
+  std::vector<std::uint32_t> wait_slot_;
 };
 
 // A transducer whose keys carry values.
