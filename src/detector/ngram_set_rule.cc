@@ -17,31 +17,27 @@ using LengthMask = unsigned;
 constexpr LengthMask kAllLengths = (1u << kMaxNgramLength) - 1;
 constexpr LengthMask length_bit(std::size_t n) noexcept { return 1u << (n - 1); }
 
-// True when the language's set in `cache` holds one of those `sorted` n-grams
-// (distinct, in byte order) whose length is in `lengths`. In byte order an
-// n-gram follows its own prefixes, so the cursor's walk for each is mostly one
-// step beyond the key before. False when the cache has no entry for the
-// language.
-bool set_holds_any(const ShardedMap<Language, fst::Set>& cache, Language language,
-                   std::span<const NgramSlice> sorted, LengthMask lengths) {
-  bool hit = false;
+// A set model looked up by the rule, with the n-gram lengths it answers for.
+struct SetLane {
+  Language language;
+  LengthMask lengths;
+};
+
+// Adds a lane for the language's set in `cache` (a view copied out under the
+// shard's read lock, readable after another thread unloads it), or nothing
+// when the cache has no entry for the language.
+void add_set_lane(const ShardedMap<Language, fst::Set>& cache, Language language,
+                  LengthMask lengths, std::vector<SetLane>& lanes, std::vector<fst::Fst>& sets) {
   cache.read(language, [&](const fst::Set& set) {
-    fst::Cursor cursor(set.raw());
-    for (const NgramSlice& gram : sorted) {
-      if ((lengths & length_bit(gram.char_count())) == 0) continue;
-      if (cursor.get(gram.text())) {
-        hit = true;
-        return;
-      }
-    }
+    lanes.push_back(SetLane{language, lengths});
+    sets.push_back(set.raw());
   });
-  return hit;
 }
 
 }  // namespace
 
-// The n-grams of every length are tested together, language by language:
-// a language hits when its unique set holds one of its words' n-grams of
+// The n-grams of every length are tested together in every language's set at
+// once: a language hits when its unique set holds one of its words' n-grams of
 // length 2 to 5 (and of length 1 where single letters are telling), or, for a
 // single-language detector, when its most common set holds one of length 3 to
 // 5 (or 1, likewise).
@@ -57,22 +53,42 @@ Language detect_language_from_ngram_sets(const LanguageDetector& detector, const
   if (sorted.empty()) return kNoLanguage;
   std::sort(sorted.begin(), sorted.end());
 
-  Language hit = kNoLanguage;
+  std::vector<SetLane> lanes;
+  std::vector<fst::Fst> sets;
   for (const Language language : detector.languages) {
     // Unigrams only for languages whose single letters are telling.
     const bool unigrams = language == Language::kHindi || language == Language::kMarathi ||
                           (language == Language::kJapanese && detector.single_language_mode) ||
                           unique_scripts.contains(language);
     const LengthMask unique_lengths = unigrams ? kAllLengths : kAllLengths & ~length_bit(1);
-    const LengthMask common_lengths = unique_lengths & ~length_bit(2);
-    const bool hits =
-        set_holds_any(caches.unique_ngram_model_cache, language, sorted, unique_lengths) ||
-        (detector.single_language_mode &&
-         set_holds_any(caches.most_common_ngram_model_cache, language, sorted, common_lengths));
-    if (!hits) continue;
-    // A second language means the rule has failed, whatever the others give.
-    if (hit != kNoLanguage) return kNoLanguage;
-    hit = language;
+    add_set_lane(caches.unique_ngram_model_cache, language, unique_lengths, lanes, sets);
+    if (detector.single_language_mode) {
+      add_set_lane(caches.most_common_ngram_model_cache, language,
+                   unique_lengths & ~length_bit(2), lanes, sets);
+    }
+  }
+  if (lanes.empty()) return kNoLanguage;
+
+  // Every set at once, n-gram by n-gram: a lane is dropped at its first hit,
+  // and a second language hitting means the rule has failed, whatever the
+  // others give.
+  fst::MultiCursor cursor(sets);
+  Language hit = kNoLanguage;
+  for (std::size_t k = 0; k < sorted.size() && !cursor.all_dropped(); ++k) {
+    const NgramSlice& gram = sorted[k];
+    cursor.get(gram.text(), k + 1 < sorted.size() ? sorted[k + 1].text() : std::string_view());
+    const LengthMask length = length_bit(gram.char_count());
+    for (const std::uint32_t lane : cursor.found_lanes()) {
+      // found() turns false for lanes dropped meanwhile.
+      if (!cursor.found(lane) || (lanes[lane].lengths & length) == 0) continue;
+      const Language language = lanes[lane].language;
+      if (hit != kNoLanguage && hit != language) return kNoLanguage;
+      hit = language;
+      // The language has hit: none of its sets needs looking at any more.
+      for (std::size_t other = 0; other < lanes.size(); ++other) {
+        if (lanes[other].language == language) cursor.drop(other);
+      }
+    }
   }
   return hit;
 }

@@ -146,32 +146,38 @@ std::optional<std::uint64_t> Cursor::get(std::string_view key) noexcept {
 }
 
 namespace {
-// The address of a lane whose walk has failed: never a state, so every later
-// step and final check of the lane fails without reading anything.
-constexpr std::uint64_t kDead = kNoAddress;
+// Transducers up to this size (bytes) are walked without stages: the
+// unique and most common n-gram sets of every language together fit in the
+// caches, and the stages' bookkeeping would cost more than it overlaps.
+constexpr std::uint64_t kSmallTransducer = 256 * 1024;
 }  // namespace
 
 MultiCursor::MultiCursor(std::span<const Fst> fsts)
-    : found_(fsts.size(), 0), values_(fsts.size(), 0), pending_(fsts.size()) {
+    : walking_(fsts.size()), walking_count_(1, static_cast<std::uint32_t>(fsts.size())),
+      addresses_(fsts.size()), sums_(fsts.size(), 0), found_(fsts.size(), 0),
+      values_(fsts.size(), 0), pending_(fsts.size()) {
   lanes_.reserve(fsts.size());
-  live_.reserve(fsts.size());
+  found_lanes_.reserve(fsts.size());
   wait_index_.reserve(fsts.size());
   wait_slot_.reserve(fsts.size());
-  addresses_.resize(fsts.size());
-  sums_.resize(fsts.size(), 0);
   for (std::size_t i = 0; i < fsts.size(); ++i) {
-    lanes_.push_back(Lane{fsts[i].data_, fsts[i].node_end_});
-    live_.push_back(static_cast<std::uint32_t>(i));
+    lanes_.push_back(Lane{fsts[i].data_, fsts[i].node_end_, fsts[i].length_ <= kSmallTransducer});
+    walking_[i] = static_cast<std::uint32_t>(i);
     addresses_[i] = fsts[i].root_;
   }
 }
 
 void MultiCursor::drop(std::size_t lane) noexcept {
   found_[lane] = 0;
-  for (std::size_t i = 0; i < live_.size(); ++i) {
-    if (live_[i] == lane) {
-      live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
+  const std::size_t n = lanes_.size();
+  for (std::size_t depth = 0; depth <= last_.size(); ++depth) {
+    std::uint32_t* row = walking_.data() + depth * n;
+    std::uint32_t& count = walking_count_[depth];
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (row[i] == lane) {
+        row[i] = row[--count];
+        break;
+      }
     }
   }
 }
@@ -180,12 +186,14 @@ void MultiCursor::get(std::string_view key, std::string_view next) noexcept {
   std::size_t shared = 0;
   const std::size_t limit = std::min(key.size(), last_.size());
   while (shared < limit && key[shared] == last_[shared]) ++shared;
-  const std::size_t rows = (key.size() + 1) * lanes_.size();
-  if (addresses_.size() < rows) {
+  if (walking_count_.size() < key.size() + 1) {
     // Only for keys longer than every key before: gets are noexcept, so a
     // failed allocation ends the process as any allocation failure does.
-    addresses_.resize(rows);
-    sums_.resize(rows);
+    const std::size_t rows = key.size() + 1;
+    walking_count_.resize(rows);
+    walking_.resize(rows * lanes_.size());
+    addresses_.resize(rows * lanes_.size());
+    sums_.resize(rows * lanes_.size());
   }
   last_.assign(key);
   for (std::size_t depth = shared; depth < key.size(); ++depth) {
@@ -202,37 +210,41 @@ void MultiCursor::get(std::string_view key, std::string_view next) noexcept {
 // the targets, which the next step or the final check reads.
 void MultiCursor::step_all(std::size_t depth, std::uint8_t byte) noexcept {
   const std::size_t n = lanes_.size();
+  const std::uint32_t* walking = walking_.data() + depth * n;
+  const std::uint32_t walking_count = walking_count_[depth];
   const std::uint64_t* from = addresses_.data() + depth * n;
   const std::uint64_t* from_sums = sums_.data() + depth * n;
+  std::uint32_t* reached = walking_.data() + (depth + 1) * n;
+  std::uint32_t reached_count = 0;
   std::uint64_t* to = addresses_.data() + (depth + 1) * n;
   std::uint64_t* to_sums = sums_.data() + (depth + 1) * n;
   wait_index_.clear();
   wait_slot_.clear();
-  for (const std::uint32_t lane : live_) {
+  for (std::uint32_t w = 0; w < walking_count; ++w) {
+    const std::uint32_t lane = walking[w];
     const std::uint8_t* data = lanes_[lane].data;
     const std::uint64_t address = from[lane];
-    to_sums[lane] = from_sums[lane];
-    if (!in_node_area(address, lanes_[lane].end)) {
-      to[lane] = kDead;
+    if (lanes_[lane].small) {
+      std::uint64_t target = address, sum = from_sums[lane];
+      if (!step(data, lanes_[lane].end, &target, byte, &sum)) continue;
+      to_sums[lane] = sum;
+      to[lane] = target;
+      reached[reached_count++] = lane;
       continue;
     }
+    if (!in_node_area(address, lanes_[lane].end)) continue;
     const std::uint8_t state = data[address];
     if (state >= kKindOne) {
       OneTransition t;
-      if (!decode_one(data, address, state, &t) || t.input != byte) {
-        to[lane] = kDead;
-        continue;
-      }
-      to_sums[lane] += t.output;
+      if (!decode_one(data, address, state, &t) || t.input != byte) continue;
+      to_sums[lane] = from_sums[lane] + t.output;
       to[lane] = t.target;
+      reached[reached_count++] = lane;
       prefetch(data + t.target);
       continue;
     }
     AnyTransitions s;
-    if (!decode_any(data, address, state, &s)) {
-      to[lane] = kDead;
-      continue;
-    }
+    if (!decode_any(data, address, state, &s)) continue;
     Pending& p = pending_[lane];
     p.index = s.index;
     p.deltas = s.deltas;
@@ -247,10 +259,7 @@ void MultiCursor::step_all(std::size_t depth, std::uint8_t byte) noexcept {
       continue;
     }
     p.slot = find_byte(data + s.inputs, s.count, byte);
-    if (p.slot == s.count) {
-      to[lane] = kDead;
-      continue;
-    }
+    if (p.slot == s.count) continue;
     prefetch(data + p.deltas + std::uint64_t{p.slot} * p.delta_width);
     prefetch(data + p.outputs + std::uint64_t{p.slot} * p.output_width);
     wait_slot_.push_back(lane);
@@ -259,10 +268,7 @@ void MultiCursor::step_all(std::size_t depth, std::uint8_t byte) noexcept {
     const std::uint8_t* data = lanes_[lane].data;
     Pending& p = pending_[lane];
     const std::uint32_t i = data[p.index + byte];
-    if (i >= p.count) {
-      to[lane] = kDead;
-      continue;
-    }
+    if (i >= p.count) continue;
     p.slot = p.count - 1 - i;
     prefetch(data + p.deltas + std::uint64_t{p.slot} * p.delta_width);
     prefetch(data + p.outputs + std::uint64_t{p.slot} * p.output_width);
@@ -272,15 +278,19 @@ void MultiCursor::step_all(std::size_t depth, std::uint8_t byte) noexcept {
     const std::uint8_t* data = lanes_[lane].data;
     const Pending& p = pending_[lane];
     const std::uint64_t slot = p.slot;
-    if (p.output_width) to_sums[lane] += read_packed_fast(data + p.outputs + slot * p.output_width, p.output_width);
     std::uint64_t target;
-    if (!target_of(p.first, read_packed_fast(data + p.deltas + slot * p.delta_width, p.delta_width), &target)) {
-      to[lane] = kDead;
+    if (!target_of(p.first, read_packed_fast(data + p.deltas + slot * p.delta_width, p.delta_width),
+                   &target)) {
       continue;
     }
+    to_sums[lane] = from_sums[lane] + (p.output_width ? read_packed_fast(data + p.outputs + slot * p.output_width,
+                                                                         p.output_width)
+                                                      : 0);
     to[lane] = target;
+    reached[reached_count++] = lane;
     prefetch(data + target);
   }
+  walking_count_[depth + 1] = reached_count;
 }
 
 // The answers at row `depth`: whether each lane's state is final, and its
@@ -289,16 +299,29 @@ void MultiCursor::step_all(std::size_t depth, std::uint8_t byte) noexcept {
 // first read of the step the next key takes out of these states.
 void MultiCursor::finish_all(std::size_t depth, int next_byte) noexcept {
   const std::size_t n = lanes_.size();
+  const std::uint32_t* walking = walking_.data() + depth * n;
+  const std::uint32_t walking_count = walking_count_[depth];
   const std::uint64_t* at = addresses_.data() + depth * n;
   const std::uint64_t* sums = sums_.data() + depth * n;
+  for (const std::uint32_t lane : found_lanes_) found_[lane] = 0;
+  found_lanes_.clear();
   wait_slot_.clear();
-  for (const std::uint32_t lane : live_) {
+  for (std::uint32_t w = 0; w < walking_count; ++w) {
+    const std::uint32_t lane = walking[w];
     const std::uint8_t* data = lanes_[lane].data;
     const std::uint64_t address = at[lane];
-    found_[lane] = 0;
+    if (lanes_[lane].small) {
+      std::uint64_t output;
+      if (!final_output(data, lanes_[lane].end, address, &output)) continue;
+      found_[lane] = 1;
+      values_[lane] = sums[lane] + output;
+      found_lanes_.push_back(lane);
+      continue;
+    }
     if (address == kEmptyAddress) {
       found_[lane] = 1;
       values_[lane] = sums[lane];
+      found_lanes_.push_back(lane);
       continue;
     }
     if (!in_node_area(address, lanes_[lane].end)) continue;
@@ -311,6 +334,7 @@ void MultiCursor::finish_all(std::size_t depth, int next_byte) noexcept {
     if (s.output_width == 0) {
       found_[lane] = 1;
       values_[lane] = sums[lane];
+      found_lanes_.push_back(lane);
       continue;
     }
     prefetch(data + s.first);
@@ -323,6 +347,7 @@ void MultiCursor::finish_all(std::size_t depth, int next_byte) noexcept {
     const Pending& p = pending_[lane];
     found_[lane] = 1;
     values_[lane] = sums[lane] + read_packed_fast(lanes_[lane].data + p.first, p.output_width);
+    found_lanes_.push_back(lane);
   }
 }
 

@@ -234,29 +234,39 @@ class MultiCursor {
   // The answer of the last get in `lane`.
   bool found(std::size_t lane) const noexcept { return found_[lane] != 0; }
   std::uint64_t value(std::size_t lane) const noexcept { return values_[lane]; }
+  // The lanes in which the last get found its key, in no particular order.
+  std::span<const std::uint32_t> found_lanes() const noexcept { return found_lanes_; }
 
   // Leaves `lane` out of every later get: found(lane) is false from now on.
   void drop(std::size_t lane) noexcept;
   // Whether every lane has been dropped.
-  bool all_dropped() const noexcept { return live_.empty(); }
+  bool all_dropped() const noexcept { return walking_count_[0] == 0; }
 
  private:
   struct Lane {
     const std::uint8_t* data;
     std::uint64_t end;
+    // Small transducers stay in the caches: their steps are taken whole,
+    // without stages.
+    bool small;
   };
   void step_all(std::size_t depth, std::uint8_t byte) noexcept;
   void finish_all(std::size_t depth, int next_byte) noexcept;
 
   std::vector<Lane> lanes_;
-  std::vector<std::uint32_t> live_;  // lanes not dropped, ascending
-  // Row d (lanes_.size() entries each): the state reached after d bytes of
-  // last_ and the outputs summed on the way; rows 0..last_.size() are valid.
+  // Row d of each (lanes_.size() entries): walking_ lists the walking_count_[d]
+  // lanes whose walk of the first d bytes of last_ reached a state, and for
+  // those addresses_ and sums_ hold that state and the outputs summed on the
+  // way. Row 0 lists every lane not dropped; rows 0..last_.size() are valid.
+  // A lane missing from a row is skipped by every key that shares the row.
+  std::vector<std::uint32_t> walking_;
+  std::vector<std::uint32_t> walking_count_;
   std::vector<std::uint64_t> addresses_;
   std::vector<std::uint64_t> sums_;
   std::string last_;
   std::vector<std::uint8_t> found_;
   std::vector<std::uint64_t> values_;
+  std::vector<std::uint32_t> found_lanes_;
   // Per-stage scratch: lanes waiting for their next read and what it is
   // (the positions of an any-transitions state being stepped out of).
   struct Pending {

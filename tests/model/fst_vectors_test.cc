@@ -160,13 +160,20 @@ TEST_F(FstVectorsTest, MultiCursorAgreesWithGetInEveryLane) {
         const std::string& probe = (*probes)[k];
         cursor.get(probe, ahead && k + 1 < probes->size() ? std::string_view((*probes)[k + 1])
                                                           : std::string_view());
+        std::size_t found = 0;
+        for (const std::uint32_t lane : cursor.found_lanes()) {
+          ASSERT_TRUE(cursor.found(lane));
+          ++found;
+        }
         for (std::size_t lane = 0; lane < fsts.size(); ++lane) {
           const std::optional<std::uint64_t> want = fsts[lane].get(probe);
+          found -= want.has_value() ? 1 : 0;
           ASSERT_EQ(cursor.found(lane), want.has_value()) << (*vectors_)[lane].name << " " << probe;
           if (want) {
             ASSERT_EQ(cursor.value(lane), *want) << (*vectors_)[lane].name << " " << probe;
           }
         }
+        ASSERT_EQ(found, 0u) << "found_lanes() lists exactly the lanes found: " << probe;
       }
     }
   }
