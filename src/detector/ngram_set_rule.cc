@@ -17,21 +17,31 @@ using LengthMask = unsigned;
 constexpr LengthMask kAllLengths = (1u << kMaxNgramLength) - 1;
 constexpr LengthMask length_bit(std::size_t n) noexcept { return 1u << (n - 1); }
 
-// A set model looked up by the rule, with the n-gram lengths it answers for.
-struct SetLane {
-  Language language;
+// The set models that answer for the same n-gram lengths, looked up together.
+struct SetGroup {
   LengthMask lengths;
+  std::vector<Language> languages;
+  std::vector<fst::Fst> sets;
 };
 
-// Adds a lane for the language's set in `cache` (a view copied out under the
-// shard's read lock, readable after another thread unloads it), or nothing
-// when the cache has no entry for the language.
-void add_set_lane(const ShardedMap<Language, fst::Set>& cache, Language language,
-                  LengthMask lengths, std::vector<SetLane>& lanes, std::vector<fst::Fst>& sets) {
+// Adds the language's set in `cache` to the group of `lengths` (a view copied
+// out under the shard's read lock, readable after another thread unloads it),
+// or nothing when the cache has no entry for the language.
+void add_set(const ShardedMap<Language, fst::Set>& cache, Language language, LengthMask lengths,
+             std::vector<SetGroup>& groups) {
   cache.read(language, [&](const fst::Set& set) {
-    lanes.push_back(SetLane{language, lengths});
-    sets.push_back(set.raw());
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const SetGroup& g) { return g.lengths == lengths; });
+    if (group == groups.end()) group = groups.insert(groups.end(), SetGroup{lengths, {}, {}});
+    group->languages.push_back(language);
+    group->sets.push_back(set.raw());
   });
+}
+
+void drop_language(fst::MultiCursor& cursor, const SetGroup& group, Language language) {
+  for (std::size_t lane = 0; lane < group.languages.size(); ++lane) {
+    if (group.languages[lane] == language) cursor.drop(lane);
+  }
 }
 
 }  // namespace
@@ -53,40 +63,43 @@ Language detect_language_from_ngram_sets(const LanguageDetector& detector, const
   if (sorted.empty()) return kNoLanguage;
   std::sort(sorted.begin(), sorted.end());
 
-  std::vector<SetLane> lanes;
-  std::vector<fst::Fst> sets;
+  std::vector<SetGroup> groups;
   for (const Language language : detector.languages) {
     // Unigrams only for languages whose single letters are telling.
     const bool unigrams = language == Language::kHindi || language == Language::kMarathi ||
                           (language == Language::kJapanese && detector.single_language_mode) ||
                           unique_scripts.contains(language);
     const LengthMask unique_lengths = unigrams ? kAllLengths : kAllLengths & ~length_bit(1);
-    add_set_lane(caches.unique_ngram_model_cache, language, unique_lengths, lanes, sets);
+    add_set(caches.unique_ngram_model_cache, language, unique_lengths, groups);
     if (detector.single_language_mode) {
-      add_set_lane(caches.most_common_ngram_model_cache, language,
-                   unique_lengths & ~length_bit(2), lanes, sets);
+      add_set(caches.most_common_ngram_model_cache, language, unique_lengths & ~length_bit(2),
+              groups);
     }
   }
-  if (lanes.empty()) return kNoLanguage;
 
-  // Every set at once, n-gram by n-gram: a lane is dropped at its first hit,
-  // and a second language hitting means the rule has failed, whatever the
-  // others give.
-  fst::MultiCursor cursor(sets);
+  // The sets of a group at once, n-gram by n-gram, over the n-grams of the
+  // group's lengths only (the walk to a longer n-gram passes its prefixes
+  // anyway). A language is dropped at its first hit, and a second language
+  // hitting means the rule has failed, whatever the others give; so the
+  // answer does not depend on the order of the lookups.
   Language hit = kNoLanguage;
-  for (std::size_t k = 0; k < sorted.size() && !cursor.all_dropped(); ++k) {
-    const NgramSlice& gram = sorted[k];
-    cursor.get(gram.text(), k + 1 < sorted.size() ? sorted[k + 1].text() : std::string_view());
-    const LengthMask length = length_bit(gram.char_count());
-    for (const std::uint32_t lane : cursor.found_lanes()) {
-      // found() turns false for lanes dropped meanwhile.
-      if (!cursor.found(lane) || (lanes[lane].lengths & length) == 0) continue;
-      const Language language = lanes[lane].language;
-      if (hit != kNoLanguage && hit != language) return kNoLanguage;
-      hit = language;
-      // The language has hit: none of its sets needs looking at any more.
-      for (std::size_t other = 0; other < lanes.size(); ++other) {
-        if (lanes[other].language == language) cursor.drop(other);
+  std::vector<NgramSlice> keys;
+  for (const SetGroup& group : groups) {
+    keys.clear();
+    for (const NgramSlice& gram : sorted) {
+      if ((group.lengths & length_bit(gram.char_count())) != 0) keys.push_back(gram);
+    }
+    fst::MultiCursor cursor(group.sets);
+    if (hit != kNoLanguage) drop_language(cursor, group, hit);
+    for (std::size_t k = 0; k < keys.size() && !cursor.all_dropped(); ++k) {
+      cursor.get(keys[k].text(), k + 1 < keys.size() ? keys[k + 1].text() : std::string_view());
+      for (const std::uint32_t lane : cursor.found_lanes()) {
+        // found() turns false for lanes dropped meanwhile.
+        if (!cursor.found(lane)) continue;
+        const Language language = group.languages[lane];
+        if (hit != kNoLanguage && hit != language) return kNoLanguage;
+        hit = language;
+        drop_language(cursor, group, language);
       }
     }
   }

@@ -204,11 +204,18 @@ inline std::uint64_t final_output_of(const std::uint8_t* data, const AnyTransiti
   return s.final && s.output_width ? read_packed_fast(data + s.first, s.output_width) : 0;
 }
 
+// Inlined even where the compiler would not: the walks' loops call them.
+#if defined(__GNUC__)
+#define TAVELO_FST_INLINE [[gnu::always_inline]] inline
+#else
+#define TAVELO_FST_INLINE inline
+#endif
+
 // One step of a walk: follows the transition on `byte` out of the state at
 // *address, adds its output to *sum and moves *address to its target. False
 // when there is none or the state is damaged (the empty final state and
 // addresses outside the node area have no transitions).
-inline bool step(const std::uint8_t* data, std::uint64_t end, std::uint64_t* address,
+TAVELO_FST_INLINE bool step(const std::uint8_t* data, std::uint64_t end, std::uint64_t* address,
                  std::uint8_t byte, std::uint64_t* sum) noexcept {
   const std::uint64_t p = *address;
   if (!in_node_area(p, end)) return false;
@@ -229,7 +236,7 @@ inline bool step(const std::uint8_t* data, std::uint64_t end, std::uint64_t* add
 }
 
 // Whether the state at `address` is final; *output receives its final output.
-inline bool final_output(const std::uint8_t* data, std::uint64_t end, std::uint64_t address,
+TAVELO_FST_INLINE bool final_output(const std::uint8_t* data, std::uint64_t end, std::uint64_t address,
                          std::uint64_t* output) noexcept {
   *output = 0;
   if (address == kEmptyAddress) return true;
