@@ -160,6 +160,7 @@ MultiCursor::MultiCursor(std::span<const Fst> fsts)
   found_lanes_.reserve(fsts.size());
   wait_index_.reserve(fsts.size());
   wait_slot_.reserve(fsts.size());
+  wait_final_.reserve(fsts.size());
   for (std::size_t i = 0; i < fsts.size(); ++i) {
     lanes_.push_back(Lane{fsts[i].data_, fsts[i].node_end_, fsts[i].length_ <= kSmallTransducer});
     walking_[i] = static_cast<std::uint32_t>(i);
@@ -169,6 +170,7 @@ MultiCursor::MultiCursor(std::span<const Fst> fsts)
 
 void MultiCursor::drop(std::size_t lane) noexcept {
   found_[lane] = 0;
+  staged_ = false;  // the staged step may include the lane
   const std::size_t n = lanes_.size();
   for (std::size_t depth = 0; depth <= last_.size(); ++depth) {
     std::uint32_t* row = walking_.data() + depth * n;
@@ -186,20 +188,32 @@ void MultiCursor::get(std::string_view key, std::string_view next) noexcept {
   std::size_t shared = 0;
   const std::size_t limit = std::min(key.size(), last_.size());
   while (shared < limit && key[shared] == last_[shared]) ++shared;
-  if (walking_count_.size() < key.size() + 1) {
+  const bool extends = next.size() > key.size() && next.substr(0, key.size()) == key;
+  // Rows up to the key's end, and one more for the next key's first step.
+  const std::size_t rows = key.size() + (extends ? 2 : 1);
+  if (walking_count_.size() < rows) {
     // Only for keys longer than every key before: gets are noexcept, so a
     // failed allocation ends the process as any allocation failure does.
-    const std::size_t rows = key.size() + 1;
     walking_count_.resize(rows);
     walking_.resize(rows * lanes_.size());
     addresses_.resize(rows * lanes_.size());
     sums_.resize(rows * lanes_.size());
   }
-  last_.assign(key);
-  for (std::size_t depth = shared; depth < key.size(); ++depth) {
-    step_all(depth, static_cast<std::uint8_t>(key[depth]));
+  std::size_t depth = shared;
+  // The previous call may have taken the first stage of this key's first
+  // step already (when this key extends it by the byte it was told).
+  if (staged_ && depth == last_.size() && depth < key.size() &&
+      static_cast<std::uint8_t>(key[depth]) == staged_byte_) {
+    end_step(depth, staged_byte_);
+    ++depth;
   }
-  const bool extends = next.size() > key.size() && next.substr(0, key.size()) == key;
+  staged_ = false;
+  last_.assign(key);
+  for (; depth < key.size(); ++depth) {
+    const auto byte = static_cast<std::uint8_t>(key[depth]);
+    begin_step(depth, byte);
+    end_step(depth, byte);
+  }
   finish_all(key.size(), extends ? static_cast<std::uint8_t>(next[key.size()]) : -1);
 }
 
@@ -208,7 +222,8 @@ void MultiCursor::get(std::string_view key, std::string_view next) noexcept {
 // without an index find their slot), the index entries, the slots' output and
 // delta. Each stage starts fetching what the next reads; the last one fetches
 // the targets, which the next step or the final check reads.
-void MultiCursor::step_all(std::size_t depth, std::uint8_t byte) noexcept {
+// begin_step takes the first stage and end_step the other two.
+void MultiCursor::begin_step(std::size_t depth, std::uint8_t byte) noexcept {
   const std::size_t n = lanes_.size();
   const std::uint32_t* walking = walking_.data() + depth * n;
   const std::uint32_t walking_count = walking_count_[depth];
@@ -264,6 +279,16 @@ void MultiCursor::step_all(std::size_t depth, std::uint8_t byte) noexcept {
     prefetch(data + p.outputs + std::uint64_t{p.slot} * p.output_width);
     wait_slot_.push_back(lane);
   }
+  reached_count_ = reached_count;
+}
+
+void MultiCursor::end_step(std::size_t depth, std::uint8_t byte) noexcept {
+  const std::size_t n = lanes_.size();
+  const std::uint64_t* from_sums = sums_.data() + depth * n;
+  std::uint32_t* reached = walking_.data() + (depth + 1) * n;
+  std::uint32_t reached_count = reached_count_;
+  std::uint64_t* to = addresses_.data() + (depth + 1) * n;
+  std::uint64_t* to_sums = sums_.data() + (depth + 1) * n;
   for (const std::uint32_t lane : wait_index_) {
     const std::uint8_t* data = lanes_[lane].data;
     Pending& p = pending_[lane];
@@ -305,7 +330,7 @@ void MultiCursor::finish_all(std::size_t depth, int next_byte) noexcept {
   const std::uint64_t* sums = sums_.data() + depth * n;
   for (const std::uint32_t lane : found_lanes_) found_[lane] = 0;
   found_lanes_.clear();
-  wait_slot_.clear();
+  wait_final_.clear();
   for (std::uint32_t w = 0; w < walking_count; ++w) {
     const std::uint32_t lane = walking[w];
     const std::uint8_t* data = lanes_[lane].data;
@@ -327,10 +352,9 @@ void MultiCursor::finish_all(std::size_t depth, int next_byte) noexcept {
     if (!in_node_area(address, lanes_[lane].end)) continue;
     const std::uint8_t state = data[address];
     if (state >= kKindOne) continue;
+    if ((state & kAnyFinalFlag) == 0) continue;
     AnyTransitions s;
     if (!decode_any(data, address, state, &s)) continue;
-    if (next_byte >= 0) prefetch(lookup_bytes(data, s, static_cast<std::uint8_t>(next_byte)));
-    if (!s.final) continue;
     if (s.output_width == 0) {
       found_[lane] = 1;
       values_[lane] = sums[lane];
@@ -339,14 +363,21 @@ void MultiCursor::finish_all(std::size_t depth, int next_byte) noexcept {
     }
     prefetch(data + s.first);
     Pending& p = pending_[lane];
-    p.first = s.first;
-    p.output_width = static_cast<std::uint8_t>(s.output_width);
-    wait_slot_.push_back(lane);
+    p.final_first = s.first;
+    p.final_width = static_cast<std::uint8_t>(s.output_width);
+    wait_final_.push_back(lane);
   }
-  for (const std::uint32_t lane : wait_slot_) {
+  // While the final outputs arrive: the first stage of the next key's first
+  // step, out of the states just checked.
+  if (next_byte >= 0) {
+    staged_byte_ = static_cast<std::uint8_t>(next_byte);
+    begin_step(depth, staged_byte_);
+    staged_ = true;
+  }
+  for (const std::uint32_t lane : wait_final_) {
     const Pending& p = pending_[lane];
     found_[lane] = 1;
-    values_[lane] = sums[lane] + read_packed_fast(lanes_[lane].data + p.first, p.output_width);
+    values_[lane] = sums[lane] + read_packed_fast(lanes_[lane].data + p.final_first, p.final_width);
     found_lanes_.push_back(lane);
   }
 }

@@ -228,7 +228,9 @@ class MultiCursor {
   std::size_t size() const noexcept { return lanes_.size(); }
 
   // Looks `key` up in every lane not dropped. `next`, when it extends `key`,
-  // is the key of the next call: its first step is then fetched ahead.
+  // is the key of the next call: the first stage of its first step is then
+  // taken while this key's final outputs are fetched. Any other key may come
+  // next all the same.
   void get(std::string_view key, std::string_view next = {}) noexcept;
 
   // The answer of the last get in `lane`.
@@ -250,7 +252,8 @@ class MultiCursor {
     // without stages.
     bool small;
   };
-  void step_all(std::size_t depth, std::uint8_t byte) noexcept;
+  void begin_step(std::size_t depth, std::uint8_t byte) noexcept;
+  void end_step(std::size_t depth, std::uint8_t byte) noexcept;
   void finish_all(std::size_t depth, int next_byte) noexcept;
 
   std::vector<Lane> lanes_;
@@ -278,10 +281,19 @@ class MultiCursor {
     std::uint32_t slot;
     std::uint8_t delta_width;
     std::uint8_t output_width;
+    std::uint8_t final_width;   // of the final output at final_first
+    std::uint64_t final_first;
   };
   std::vector<Pending> pending_;
   std::vector<std::uint32_t> wait_index_;
   std::vector<std::uint32_t> wait_slot_;
+  std::vector<std::uint32_t> wait_final_;
+  // A step whose first stage is taken (the lanes in wait_index_, wait_slot_
+  // and the first reached_count_ of the next row): out of the states of the
+  // whole of last_, over staged_byte_.
+  std::uint32_t reached_count_ = 0;
+  bool staged_ = false;
+  std::uint8_t staged_byte_ = 0;
 };
 
 // A transducer whose keys carry values.

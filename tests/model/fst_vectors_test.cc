@@ -188,10 +188,12 @@ TEST_F(FstVectorsTest, DroppedLanesFindNothingAndTheOthersGoOn) {
   }
   MultiCursor cursor(fsts);
   std::vector<bool> dropped(fsts.size(), false);
-  std::size_t k = 0;
-  for (const std::string& key : keys) {
-    // Every third key drops the next lane still looked up in.
-    if (k++ % 3 == 0) {
+  const std::vector<std::string> sorted(keys.begin(), keys.end());
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    const std::string& key = sorted[k];
+    // Every third key drops the next lane still looked up in, also from the
+    // step taken ahead for this key.
+    if (k % 3 == 0) {
       for (std::size_t lane = 0; lane < fsts.size(); ++lane) {
         if (!dropped[lane]) {
           cursor.drop(lane);
@@ -200,7 +202,7 @@ TEST_F(FstVectorsTest, DroppedLanesFindNothingAndTheOthersGoOn) {
         }
       }
     }
-    cursor.get(key);
+    cursor.get(key, k + 1 < sorted.size() ? std::string_view(sorted[k + 1]) : std::string_view());
     for (std::size_t lane = 0; lane < fsts.size(); ++lane) {
       const std::optional<std::uint64_t> want = dropped[lane] ? std::nullopt : fsts[lane].get(key);
       ASSERT_EQ(cursor.found(lane), want.has_value()) << lane << " " << key;
