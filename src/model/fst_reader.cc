@@ -350,21 +350,19 @@ void MultiCursor::finish_all(std::size_t depth, int next_byte) noexcept {
       continue;
     }
     if (!in_node_area(address, lanes_[lane].end)) continue;
-    const std::uint8_t state = data[address];
-    if (state >= kKindOne) continue;
-    if ((state & kAnyFinalFlag) == 0) continue;
-    AnyTransitions s;
-    if (!decode_any(data, address, state, &s)) continue;
-    if (s.output_width == 0) {
+    std::uint64_t final_at;
+    unsigned width;
+    if (!decode_final(data, address, data[address], &final_at, &width)) continue;
+    if (width == 0) {
       found_[lane] = 1;
       values_[lane] = sums[lane];
       found_lanes_.push_back(lane);
       continue;
     }
-    prefetch(data + s.first);
+    prefetch(data + final_at);
     Pending& p = pending_[lane];
-    p.final_first = s.first;
-    p.final_width = static_cast<std::uint8_t>(s.output_width);
+    p.final_first = final_at;
+    p.final_width = static_cast<std::uint8_t>(width);
     wait_final_.push_back(lane);
   }
   // While the final outputs arrive: the first stage of the next key's first

@@ -199,6 +199,29 @@ inline bool slot_target(const std::uint8_t* data, const AnyTransitions& s, std::
                    target);
 }
 
+// Whether the state at `address` (inside the node area, last byte `state`)
+// is final, from its count and sizes bytes alone: *width receives the width
+// of its final output (0: the output is 0) and, when not 0, *at the final
+// output's address, below the transitions.
+inline bool decode_final(const std::uint8_t* data, std::uint64_t address, std::uint8_t state,
+                         std::uint64_t* at, unsigned* width) noexcept {
+  if (state >= kKindOne || (state & kAnyFinalFlag) == 0) return false;
+  std::uint32_t n = state & kLowBitsMask;
+  const std::uint64_t sizes_at = address - (n == 0 ? 2 : 1);
+  if (sizes_at < kHeaderSize) return false;
+  const unsigned sizes = data[sizes_at];
+  const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
+  *width = ow;
+  if (ow == 0) return true;
+  if (dw > 8 || ow > 8) return false;
+  if (n == 0) n = data[address - 1] == 1 ? 256 : data[address - 1];
+  // Below the sizes byte: [index] inputs deltas outputs, then the final output.
+  const std::uint64_t below = (n > kIndexThreshold ? 256 : 0) + std::uint64_t{n} * (1 + dw + ow) + ow;
+  if (below > sizes_at - kHeaderSize) return false;
+  *at = sizes_at - below;
+  return true;
+}
+
 // The final output of a final any-transitions state (0 without outputs).
 inline std::uint64_t final_output_of(const std::uint8_t* data, const AnyTransitions& s) noexcept {
   return s.final && s.output_width ? read_packed_fast(data + s.first, s.output_width) : 0;
@@ -241,11 +264,10 @@ TAVELO_FST_INLINE bool final_output(const std::uint8_t* data, std::uint64_t end,
   *output = 0;
   if (address == kEmptyAddress) return true;
   if (!in_node_area(address, end)) return false;
-  const std::uint8_t state = data[address];
-  if (state >= kKindOne || (state & kAnyFinalFlag) == 0) return false;
-  AnyTransitions s;
-  if (!decode_any(data, address, state, &s)) return false;
-  *output = final_output_of(data, s);
+  std::uint64_t at;
+  unsigned width;
+  if (!decode_final(data, address, data[address], &at, &width)) return false;
+  if (width != 0) *output = read_packed_fast(data + at, width);
   return true;
 }
 
