@@ -10,7 +10,10 @@
 // Cost: an exact lookup walks one state per key byte and allocates nothing;
 // `longest_prefix_match` answers "the longest prefix of this n-gram that the
 // model knows" in that same single walk. A stream allocates its key buffer and
-// a stack of at most (longest key + 1) frames.
+// a stack of at most (longest key + 1) frames. A `Cursor` resumes each walk
+// where it parts from the previous key's; a `MultiCursor` does so in many
+// transducers at once, with their memory reads overlapped. Every reading path
+// decodes states with the decoders of internal/fst_states.h.
 //
 // Robustness: every state decode checks that the state lies inside the node
 // area, so a truncated or corrupted file never makes a lookup or a stream read
