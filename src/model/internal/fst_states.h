@@ -176,13 +176,6 @@ inline std::uint32_t find_slot(const std::uint8_t* data, const AnyTransitions& s
   return find_byte(data + s.inputs, s.count, byte);
 }
 
-// Where the index entry for `byte` or the inputs are: the first bytes a step
-// out of the state reads after its count and sizes.
-inline const std::uint8_t* lookup_bytes(const std::uint8_t* data, const AnyTransitions& s,
-                                        std::uint8_t byte) noexcept {
-  return s.index != 0 ? data + s.index + byte : data + s.inputs;
-}
-
 // The output of the transition at `slot`.
 inline std::uint64_t slot_output(const std::uint8_t* data, const AnyTransitions& s,
                                  std::uint64_t slot) noexcept {
