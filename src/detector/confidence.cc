@@ -1,12 +1,11 @@
 // Confidence values: rules first, then n-gram scoring of the candidates.
 //
-// Scoring looks up, for each candidate and each n-gram length, the text's
-// distinct n-grams in byte order with a cursor over the candidate's model:
-// each lookup resumes at the prefix it shares with the one before, and the
-// back-off list of an n-gram (the n-gram, then ever shorter prefixes) is
-// walked as the same key cut short, which needs no further steps. Nothing is
-// allocated per lookup. The candidate's shard read lock is held for the
-// lookups of one length.
+// Scoring looks up the text's distinct n-grams, with the prefixes their
+// back-off needs, in byte order in all candidates' models at once: each
+// lookup resumes at the prefix it shares with the one before, and an n-gram
+// backs off to the answer of its prefix, looked up just before. Nothing is
+// allocated per lookup. The models are views copied out of the cache under
+// its shard read lock and walked without it.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -42,102 +41,82 @@ void settle_on(std::vector<ConfidencePair>& values, Language language) {
   order_confidence_pairs(values);
 }
 
-// Sums, for each candidate, ln p of every n-gram backed off to its longest
-// known prefix; enters only negative sums. `ngrams` are the distinct
-// n-grams of one length in byte order: a cursor then resumes each walk at the
-// prefix shared with the previous key, and each back-off step (the same key
-// one character shorter) costs no step at all.
-SumMap sum_ngram_probabilities(const LanguageDetector& detector,
-                               std::span<const NgramSlice> ngrams,
-                               const LanguageSet& candidates) {
-  SumMap sums;
-  if (ngrams.empty()) return sums;
-  for (const Language candidate : candidates) {
-    double total = 0.0;
-    const bool present = read_probability_model(
-        *detector.caches, candidate, [&](const fst::Map& model) {
-          fst::Cursor cursor(model.raw());
-          for (const NgramSlice& gram : ngrams) {
-            for (NgramSlice prefix = gram; !prefix.empty(); prefix = prefix.without_last_char()) {
-              if (const std::optional<std::uint64_t> bits = cursor.get(prefix.text())) {
-                total += log_probability_from_bits(*bits);
-                break;
-              }
-            }
-          }
-        });
-    if (!present) continue;
-    if (total < 0.0) sums.emplace(candidate, total);
-  }
-  return sums;
-}
-
 // The candidates' probability models, in candidate order (those without one
 // left out). The views outlive the cache entries they are copied from, so they
 // stay readable without the cache's lock even when another thread unloads the
 // models meanwhile.
-std::vector<std::pair<Language, fst::Map>> candidate_models(const LanguageDetector& detector,
-                                                            const LanguageSet& candidates) {
-  std::vector<std::pair<Language, fst::Map>> models;
+void candidate_models(const LanguageDetector& detector, const LanguageSet& candidates,
+                      std::vector<Language>& languages, std::vector<fst::Fst>& models) {
+  languages.reserve(candidates.size());
   models.reserve(candidates.size());
   for (const Language candidate : candidates) {
-    read_probability_model(*detector.caches, candidate,
-                           [&](const fst::Map& model) { models.emplace_back(candidate, model); });
+    read_probability_model(*detector.caches, candidate, [&](const fst::Map& model) {
+      languages.push_back(candidate);
+      models.push_back(model.raw());
+    });
   }
-  return models;
 }
 
-// The same for the lengths 1 to `length_count` at once. Every n-gram's
-// prefixes are then n-grams of the shorter lengths (windows at the same
-// position), and in byte order a key's prefixes come before it with nothing of
-// their own length in between. So one exact lookup per n-gram suffices: the
-// longest known prefix of g is g itself when the model knows it, else that of
-// g without its last character, which was met just before. In this order the
-// cursor's walk for an n-gram is mostly one step beyond the previous key.
+// Sums, for each candidate and each length of `lengths` (ascending), ln p of
+// the n-grams of that length backed off to their longest known prefix, and
+// enters the negative sums into sum_maps (one map per length). `keys` are
+// distinct n-grams in byte order that hold every prefix of each of their
+// n-grams; sums are wanted of the keys whose length is in `lengths`.
 //
-// The walks wait mostly on memory (each step lands on a state far from the
-// last one), so `kLanes` candidates are walked side by side, n-gram by n-gram:
-// their independent reads then overlap. Each candidate's sums still add its
-// values in n-gram order.
-void sum_prefix_closed_lengths(const LanguageDetector& detector,
-                               std::span<const NgramSlice> ngrams, std::size_t length_count,
-                               const LanguageSet& candidates, std::vector<SumMap>& sum_maps,
-                               UnigramCounts& unigram_counts) {
-  constexpr std::size_t kLanes = 8;
+// In byte order a key's prefixes come before it with nothing of their own
+// length in between. So one exact lookup per key suffices: the longest known
+// prefix of g is g itself when the model knows it, else that of g without its
+// last character, which was met just before. A multi-cursor looks each key up
+// in every candidate's model at once, mostly one step beyond the key before,
+// and the candidates' memory waits overlap. Each candidate's sums still add
+// its values in key order, as one walk per candidate would.
+//
+// With `unigram_counts`, the number of single characters each candidate's
+// model knows is entered too.
+void sum_backed_off_ngrams(const LanguageDetector& detector, std::span<const NgramSlice> keys,
+                           std::span<const std::size_t> lengths, const LanguageSet& candidates,
+                           std::vector<SumMap>& sum_maps, UnigramCounts* unigram_counts) {
+  sum_maps.resize(lengths.size());
+  if (keys.empty()) return;
+  std::vector<Language> languages;
+  std::vector<fst::Fst> models;
+  candidate_models(detector, candidates, languages, models);
+  // Per length: which entry of `lengths` it is, or -1 when not summed.
+  int summed[kMaxNgramLength + 1];
+  std::fill(std::begin(summed), std::end(summed), -1);
+  for (std::size_t i = 0; i < lengths.size(); ++i) summed[lengths[i]] = static_cast<int>(i);
+
   struct Lane {
-    explicit Lane(const fst::Map& model) noexcept : cursor(model.raw()) {}
-    fst::Cursor cursor;
     double totals[kMaxNgramLength] = {};
     std::uint64_t known_unigrams = 0;
     // known[c]: ln p of the longest known prefix of the current key's first
     // c characters; known[0] is none.
     std::optional<double> known[kMaxNgramLength + 1];
   };
-  sum_maps.resize(length_count);
-  const std::vector<std::pair<Language, fst::Map>> models = candidate_models(detector, candidates);
-  for (std::size_t first = 0; first < models.size(); first += kLanes) {
-    const std::size_t count = std::min(kLanes, models.size() - first);
-    std::optional<Lane> lanes[kLanes];
-    for (std::size_t k = 0; k < count; ++k) lanes[k].emplace(models[first + k].second);
-    for (const NgramSlice& gram : ngrams) {
-      const std::size_t c = gram.char_count();
-      for (std::size_t k = 0; k < count; ++k) {
-        Lane& lane = *lanes[k];
-        const std::optional<std::uint64_t> bits = lane.cursor.get(gram.text());
-        lane.known[c] =
-            bits ? std::optional<double>(log_probability_from_bits(*bits)) : lane.known[c - 1];
-        if (!lane.known[c]) continue;
-        lane.totals[c - 1] += *lane.known[c];
-        if (c == 1) ++lane.known_unigrams;
-      }
+  std::vector<Lane> lanes(models.size());
+  fst::MultiCursor cursor(models);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const NgramSlice& gram = keys[k];
+    cursor.get(gram.text(), k + 1 < keys.size() ? keys[k + 1].text() : std::string_view());
+    const std::size_t c = gram.char_count();
+    const int slot = summed[c];
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+      Lane& l = lanes[lane];
+      l.known[c] = cursor.found(lane)
+                       ? std::optional<double>(log_probability_from_bits(cursor.value(lane)))
+                       : l.known[c - 1];
+      if (!l.known[c]) continue;
+      if (slot >= 0) l.totals[slot] += *l.known[c];
+      if (c == 1) ++l.known_unigrams;
     }
-    for (std::size_t k = 0; k < count; ++k) {
-      const Lane& lane = *lanes[k];
-      const Language candidate = models[first + k].first;
-      for (std::size_t i = 0; i < length_count; ++i) {
-        if (lane.totals[i] < 0.0) sum_maps[i].emplace(candidate, lane.totals[i]);
-      }
-      if (lane.known_unigrams > 0) unigram_counts.emplace(candidate, lane.known_unigrams);
+  }
+  for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+    const Lane& l = lanes[lane];
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+      if (l.totals[i] < 0.0) sum_maps[i].emplace(languages[lane], l.totals[i]);
+    }
+    if (unigram_counts != nullptr && l.known_unigrams > 0) {
+      unigram_counts->emplace(languages[lane], l.known_unigrams);
     }
   }
 }
@@ -279,23 +258,27 @@ std::vector<ConfidencePair> compute_confidence_values_among(const LanguageDetect
 
   std::vector<SumMap> sum_maps;
   std::optional<UnigramCounts> unigram_counts;
-  std::vector<NgramSlice> sorted;
+  std::vector<NgramSlice> keys;
   if (lengths[0] == 1) {
-    // Lengths 1 to length_count: all at once.
+    // Lengths 1 to length_count: the n-grams of every length hold their own
+    // prefixes.
     for (std::size_t n = 1; n <= length_count; ++n) {
       const NgramSet set = ngram_set_of_words(words, n);
-      sorted.insert(sorted.end(), set.begin(), set.end());
+      keys.insert(keys.end(), set.begin(), set.end());
     }
-    std::sort(sorted.begin(), sorted.end());
-    sum_prefix_closed_lengths(detector, sorted, length_count, candidates, sum_maps,
-                              unigram_counts.emplace());
+    std::sort(keys.begin(), keys.end());
+    sum_backed_off_ngrams(detector, keys, std::span(lengths, length_count), candidates, sum_maps,
+                          &unigram_counts.emplace());
   } else {
-    for (std::size_t i = 0; i < length_count; ++i) {
-      const NgramSet set = ngram_set_of_words(words, lengths[i]);
-      sorted.assign(set.begin(), set.end());
-      std::sort(sorted.begin(), sorted.end());
-      sum_maps.push_back(sum_ngram_probabilities(detector, sorted, candidates));
+    // Trigrams alone: their prefixes are added as keys, for the back-off.
+    const NgramSet set = ngram_set_of_words(words, lengths[0]);
+    for (NgramSlice gram : set) {
+      for (; !gram.empty(); gram = gram.without_last_char()) keys.push_back(gram);
     }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    sum_backed_off_ngrams(detector, keys, std::span(lengths, length_count), candidates, sum_maps,
+                          nullptr);
   }
 
   const HashMap<Language, double> combined =

@@ -1,269 +1,47 @@
 #include "model/fst_reader.h"
 
+#include <algorithm>
+
 #include "model/crc32c.h"
 #include "model/internal/fst_format.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "model/internal/fst_states.h"
 
 namespace tavelo::fst {
 namespace {
 
 using namespace internal;
 
-// Position of `byte` in the `n` bytes at `block`, or n when absent. The
-// vector path loads 16-byte windows that end at the top of the block and may
-// start below it: callers guarantee at least 16 readable bytes before
-// block + n (the header alone is 16 bytes). Positions below the block are
-// masked off.
-inline std::uint32_t find_byte(const std::uint8_t* block, std::uint32_t n, std::uint8_t byte) noexcept {
-#if defined(__SSE2__)
-  const __m128i needle = _mm_set1_epi8(static_cast<char>(byte));
-  std::uint32_t top = n;
-  while (top > 0) {
-    const std::uint8_t* window = block + top - 16;  // may start below block
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
-    std::uint32_t hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
-    if (top < 16) hits &= ~((1u << (16 - top)) - 1);  // drop bytes below block
-    if (hits != 0) return top - 16 + static_cast<std::uint32_t>(31 - __builtin_clz(hits));
-    top = top < 16 ? 0 : top - 16;
-  }
-  return n;
-#else
-  std::uint32_t slot = 0;
-  while (slot < n && block[slot] != byte) ++slot;
-  return slot;
-#endif
-}
-
-
-// One decoded state. One-transition kinds fill `input`, `output`, `target`;
-// the any-transitions kind fills the block positions instead.
-struct Node {
+// A state as a stream enumerates it: its transitions one by one.
+struct StreamState {
   bool final = false;
-  bool single = false;
   std::uint32_t count = 0;
   std::uint64_t final_output = 0;
-  std::uint64_t first = 0;  // lowest address of the state
-  // single
-  std::uint8_t input = 0;
-  std::uint64_t output = 0;
-  std::uint64_t target = 0;
-  // any: transition i is stored at slot count-1-i of each block
-  unsigned delta_width = 0;
-  unsigned output_width = 0;
-  std::uint64_t inputs = 0;
-  std::uint64_t deltas = 0;
-  std::uint64_t outputs = 0;
-  std::uint64_t index = 0;  // start of the 256-byte index, 0 when absent
+  bool single = false;
+  OneTransition one{};    // when single
+  AnyTransitions any{};   // otherwise
 };
 
-// The bytes of the node area, with the bounds every decode checks.
-struct Nodes {
-  const std::uint8_t* data;
-  std::uint64_t end;  // one past the last node byte
-
-  // Maps a stored delta to a target address; false when it leaves the area.
-  static bool target_of(std::uint64_t first, std::uint64_t delta, std::uint64_t* target) noexcept {
-    if (delta == 0) {
-      *target = kEmptyAddress;
-      return true;
-    }
-    if (delta > first - kHeaderSize) return false;
-    *target = first - delta;
+// Decodes the state at `address` for a stream; false on damage.
+bool decode_state(const std::uint8_t* data, std::uint64_t end, std::uint64_t address,
+                  StreamState* node) noexcept {
+  *node = StreamState{};
+  if (address == kEmptyAddress) {
+    node->final = true;
     return true;
   }
-
-  // Decodes the state whose last byte is at `address`; false on damage.
-  bool decode(std::uint64_t address, Node* node) const noexcept {
-    if (address == kEmptyAddress) {
-      *node = Node{};
-      node->final = true;
-      return true;
-    }
-    if (address < kHeaderSize || address >= end) return false;
-    const std::uint8_t state = data[address];
-    std::uint64_t p = address;  // lowest byte consumed so far
-    // `need` bytes below p must exist inside the node area.
-    auto take = [&](std::uint64_t need) noexcept {
-      if (need > p - kHeaderSize) return false;
-      p -= need;
-      return true;
-    };
-    if ((state & kKindMask) == kKindOneNext) {
-      node->final = false;
-      node->single = true;
-      node->count = 1;
-      node->final_output = 0;
-      node->output = 0;
-      const unsigned index = state & kLowBitsMask;
-      if (index == 0) {
-        if (!take(1)) return false;
-        node->input = data[p];
-      } else {
-        node->input = kCommonInputs[index];
-      }
-      node->first = p;
-      if (p - 1 < kHeaderSize) return false;
-      node->target = p - 1;
-      return true;
-    }
-    if ((state & kKindMask) == kKindOne) {
-      node->final = false;
-      node->single = true;
-      node->count = 1;
-      node->final_output = 0;
-      const unsigned index = state & kLowBitsMask;
-      if (index == 0) {
-        if (!take(1)) return false;
-        node->input = data[p];
-      } else {
-        node->input = kCommonInputs[index];
-      }
-      if (!take(1)) return false;
-      const unsigned sizes = data[p];
-      const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
-      if (dw > 8 || ow > 8 || !take(dw + ow)) return false;
-      node->first = p;
-      node->output = ow ? read_packed_fast(data + p, ow) : 0;
-      return target_of(p, read_packed_fast(data + p + ow, dw), &node->target);
-    }
-    node->single = false;
-    node->final = (state & kAnyFinalFlag) != 0;
-    std::uint32_t n = state & kLowBitsMask;
-    if (n == 0) {
-      if (!take(1)) return false;
-      n = data[p] == 1 ? 256 : data[p];
-    }
-    node->count = n;
-    if (!take(1)) return false;
-    const unsigned sizes = data[p];
-    const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
-    if (dw > 8 || ow > 8) return false;
-    node->delta_width = dw;
-    node->output_width = ow;
-    if (n > kIndexThreshold) {
-      if (!take(256)) return false;
-      node->index = p;
-    } else {
-      node->index = 0;
-    }
-    const std::uint64_t final_width = node->final ? ow : 0;
-    if (!take(n + std::uint64_t{n} * dw + std::uint64_t{n} * ow + final_width)) return false;
-    node->first = p;
-    node->final_output = final_width ? read_packed_fast(data + p, ow) : 0;
-    node->outputs = p + final_width;
-    node->deltas = node->outputs + std::uint64_t{n} * ow;
-    node->inputs = node->deltas + std::uint64_t{n} * dw;
-    return true;
+  if (!in_node_area(address, end)) return false;
+  const std::uint8_t state = data[address];
+  if (state >= kKindOne) {
+    node->single = true;
+    node->count = 1;
+    return decode_one(data, address, state, &node->one);
   }
-
-  // The transition of an any-transitions state whose number is `i`.
-  bool transition(const Node& node, std::uint32_t i, std::uint64_t* output,
-                  std::uint64_t* target) const noexcept {
-    const std::uint64_t slot = node.count - 1 - i;
-    *output = node.output_width ? read_packed_fast(data + node.outputs + slot * node.output_width,
-                                                   node.output_width)
-                                : 0;
-    return target_of(node.first,
-                     read_packed_fast(data + node.deltas + slot * node.delta_width, node.delta_width),
-                     target);
-  }
-
-  // The lookup path: follows the transition on `byte` out of the state at
-  // *address without a full decode (only the bytes this one transition
-  // needs), adds its output to *sum and moves *address to its target. False
-  // when there is no such transition or the state is damaged. Streams use
-  // decode() instead; the vector tests check that both agree.
-  bool step(std::uint64_t* address, std::uint8_t byte, std::uint64_t* sum) const noexcept {
-    std::uint64_t p = *address;
-    // Also rejects the empty final state (address 0): it has no transitions.
-    if (p - kHeaderSize >= end - kHeaderSize) return false;
-    const std::uint8_t state = data[p];
-    if (state >= kKindOne) {
-      const unsigned index = state & kLowBitsMask;
-      std::uint8_t input;
-      if (index != 0) {
-        input = kCommonInputs[index];
-      } else {
-        if (p - 1 < kHeaderSize) return false;
-        input = data[--p];
-      }
-      if (input != byte) return false;
-      if (state >= kKindOneNext) {
-        if (p - 1 < kHeaderSize) return false;
-        *address = p - 1;
-        return true;
-      }
-      if (p - 1 < kHeaderSize) return false;
-      const unsigned sizes = data[--p];
-      const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
-      if (dw > 8 || ow > 8 || dw + ow > p - kHeaderSize) return false;
-      const std::uint64_t first = p - dw - ow;
-      *sum += ow ? read_packed_fast(data + first, ow) : 0;
-      return target_of(first, read_packed_fast(data + first + ow, dw), address);
-    }
-    std::uint32_t n = state & kLowBitsMask;
-    if (n == 0) {
-      if (p - 1 < kHeaderSize) return false;
-      const std::uint8_t count = data[--p];
-      n = count == 1 ? 256 : count;
-    }
-    if (p - 1 < kHeaderSize) return false;
-    const unsigned sizes = data[--p];
-    const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
-    if (dw > 8 || ow > 8) return false;
-    std::uint64_t inputs;  // lowest address of the input block
-    std::uint32_t i;       // transition number
-    if (n > kIndexThreshold) {
-      if (p - kHeaderSize < 256 + n) return false;
-      i = data[p - 256 + byte];
-      if (i >= n) return false;
-      inputs = p - 256 - n;
-    } else {
-      if (p - kHeaderSize < n) return false;
-      inputs = p - n;
-      // Inputs ascend from the top of the block downwards.
-      const std::uint32_t slot = find_byte(data + inputs, n, byte);
-      if (slot == n) return false;
-      i = n - 1 - slot;
-    }
-    const std::uint64_t final_width = (state & kAnyFinalFlag) ? ow : 0;
-    if (inputs - kHeaderSize < std::uint64_t{n} * (dw + ow) + final_width) return false;
-    const std::uint64_t deltas = inputs - std::uint64_t{n} * dw;
-    const std::uint64_t outputs = deltas - std::uint64_t{n} * ow;
-    const std::uint64_t slot = n - 1 - i;
-    *sum += ow ? read_packed_fast(data + outputs + slot * ow, ow) : 0;
-    return target_of(outputs - final_width, read_packed_fast(data + deltas + slot * dw, dw), address);
-  }
-
-  // Whether the state at `address` is final; *output receives its final
-  // output. Reads the last bytes only and, when the state stores a final
-  // output, that output at the state's lowest bytes (below the transitions),
-  // with the bounds decode() checks.
-  bool final_output(std::uint64_t address, std::uint64_t* output) const noexcept {
-    *output = 0;
-    if (address == kEmptyAddress) return true;
-    if (address - kHeaderSize >= end - kHeaderSize) return false;
-    const std::uint8_t state = data[address];
-    if (state >= kKindOne || (state & kAnyFinalFlag) == 0) return false;
-    std::uint32_t n = state & kLowBitsMask;
-    const std::uint64_t sizes_at = address - (n == 0 ? 2 : 1);
-    if (sizes_at < kHeaderSize) return false;
-    const unsigned sizes = data[sizes_at];
-    const unsigned dw = sizes >> 4, ow = sizes & 0x0F;
-    if (ow == 0) return true;
-    if (dw > 8 || ow > 8) return false;
-    if (n == 0) n = data[address - 1] == 1 ? 256 : data[address - 1];
-    // Below the sizes byte: [index] inputs deltas outputs, then the final output.
-    const std::uint64_t below =
-        (n > kIndexThreshold ? 256 : 0) + std::uint64_t{n} * (1 + dw + ow) + ow;
-    if (below > sizes_at - kHeaderSize) return false;
-    *output = read_packed_fast(data + sizes_at - below, ow);
-    return true;
-  }
-};
+  if (!decode_any(data, address, state, &node->any)) return false;
+  node->final = node->any.final;
+  node->count = node->any.count;
+  node->final_output = final_output_of(data, node->any);
+  return true;
+}
 
 bool is_continuation_byte(char c) noexcept { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -320,39 +98,41 @@ Error Fst::verify() const noexcept {
 }
 
 std::optional<std::uint64_t> Fst::get(std::string_view key) const noexcept {
-  const Nodes nodes{data_, node_end_};
   std::uint64_t address = root_, sum = 0;
   for (const char c : key) {
-    if (!nodes.step(&address, static_cast<std::uint8_t>(c), &sum)) return std::nullopt;
+    if (!step(data_, node_end_, &address, static_cast<std::uint8_t>(c), &sum)) return std::nullopt;
   }
-  std::uint64_t final_output;
-  if (!nodes.final_output(address, &final_output)) return std::nullopt;
-  return sum + final_output;
+  std::uint64_t output;
+  if (!final_output(data_, node_end_, address, &output)) return std::nullopt;
+  return sum + output;
 }
 
 std::optional<PrefixMatch> Fst::longest_prefix_match(std::string_view key) const noexcept {
-  const Nodes nodes{data_, node_end_};
   std::optional<PrefixMatch> best;
-  std::uint64_t address = root_, sum = 0, final_output;
+  std::uint64_t address = root_, sum = 0, output;
   for (std::size_t i = 0;; ++i) {
-    if ((i == key.size() || !is_continuation_byte(key[i])) && nodes.final_output(address, &final_output)) {
-      best = PrefixMatch{i, sum + final_output};
+    if ((i == key.size() || !is_continuation_byte(key[i])) &&
+        final_output(data_, node_end_, address, &output)) {
+      best = PrefixMatch{i, sum + output};
     }
-    if (i == key.size() || !nodes.step(&address, static_cast<std::uint8_t>(key[i]), &sum)) return best;
+    if (i == key.size() || !step(data_, node_end_, &address, static_cast<std::uint8_t>(key[i]), &sum)) {
+      return best;
+    }
   }
 }
 
 Stream Fst::stream() const { return Stream(*this); }
 
 std::optional<std::uint64_t> Cursor::get(std::string_view key) noexcept {
-  const Nodes nodes{fst_.data_, fst_.node_end_};
+  const std::uint8_t* data = fst_.data_;
+  const std::uint64_t end = fst_.node_end_;
   std::size_t i = 0;
   const std::size_t limit = std::min(key.size(), depth_);
   while (i < limit && key[i] == last_[i]) ++i;
   std::uint64_t address = addresses_[i], sum = sums_[i];
   depth_ = i;
   for (; i < key.size(); ++i) {
-    if (!nodes.step(&address, static_cast<std::uint8_t>(key[i]), &sum)) return std::nullopt;
+    if (!step(data, end, &address, static_cast<std::uint8_t>(key[i]), &sum)) return std::nullopt;
     if (i < kMaxDepth) {
       last_[i] = key[i];
       addresses_[i + 1] = address;
@@ -360,9 +140,244 @@ std::optional<std::uint64_t> Cursor::get(std::string_view key) noexcept {
       depth_ = i + 1;
     }
   }
-  std::uint64_t final_output;
-  if (!nodes.final_output(address, &final_output)) return std::nullopt;
-  return sum + final_output;
+  std::uint64_t output;
+  if (!final_output(data, end, address, &output)) return std::nullopt;
+  return sum + output;
+}
+
+namespace {
+// Transducers up to this size (bytes) are walked without stages: the
+// unique and most common n-gram sets of every language together fit in the
+// caches, and the stages' bookkeeping would cost more than it overlaps.
+constexpr std::uint64_t kSmallTransducer = 256 * 1024;
+}  // namespace
+
+MultiCursor::MultiCursor(std::span<const Fst> fsts)
+    : walking_(fsts.size()), walking_count_(1, static_cast<std::uint32_t>(fsts.size())),
+      addresses_(fsts.size()), sums_(fsts.size(), 0), found_(fsts.size(), 0),
+      values_(fsts.size(), 0), pending_(fsts.size()) {
+  lanes_.reserve(fsts.size());
+  found_lanes_.reserve(fsts.size());
+  wait_index_.reserve(fsts.size());
+  wait_slot_.reserve(fsts.size());
+  wait_final_.reserve(fsts.size());
+  for (std::size_t i = 0; i < fsts.size(); ++i) {
+    lanes_.push_back(Lane{fsts[i].data_, fsts[i].node_end_, fsts[i].length_ <= kSmallTransducer});
+    walking_[i] = static_cast<std::uint32_t>(i);
+    addresses_[i] = fsts[i].root_;
+  }
+}
+
+void MultiCursor::drop(std::size_t lane) noexcept {
+  found_[lane] = 0;
+  staged_ = false;  // the staged step may include the lane
+  const std::size_t n = lanes_.size();
+  for (std::size_t depth = 0; depth <= last_.size(); ++depth) {
+    std::uint32_t* row = walking_.data() + depth * n;
+    std::uint32_t& count = walking_count_[depth];
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (row[i] == lane) {
+        row[i] = row[--count];
+        break;
+      }
+    }
+  }
+}
+
+void MultiCursor::get(std::string_view key, std::string_view next) noexcept {
+  std::size_t shared = 0;
+  const std::size_t limit = std::min(key.size(), last_.size());
+  while (shared < limit && key[shared] == last_[shared]) ++shared;
+  const bool extends = next.size() > key.size() && next.substr(0, key.size()) == key;
+  // Rows up to the key's end, and one more for the next key's first step.
+  const std::size_t rows = key.size() + (extends ? 2 : 1);
+  if (walking_count_.size() < rows) {
+    // Only for keys longer than every key before: gets are noexcept, so a
+    // failed allocation ends the process as any allocation failure does.
+    walking_count_.resize(rows);
+    walking_.resize(rows * lanes_.size());
+    addresses_.resize(rows * lanes_.size());
+    sums_.resize(rows * lanes_.size());
+  }
+  std::size_t depth = shared;
+  // The previous call may have taken the first stage of this key's first
+  // step already (when this key extends it by the byte it was told).
+  if (staged_ && depth == last_.size() && depth < key.size() &&
+      static_cast<std::uint8_t>(key[depth]) == staged_byte_) {
+    end_step(depth, staged_byte_);
+    ++depth;
+  }
+  staged_ = false;
+  last_.assign(key);
+  for (; depth < key.size(); ++depth) {
+    const auto byte = static_cast<std::uint8_t>(key[depth]);
+    begin_step(depth, byte);
+    end_step(depth, byte);
+  }
+  finish_all(key.size(), extends ? static_cast<std::uint8_t>(next[key.size()]) : -1);
+}
+
+// Row `depth` to row depth + 1 over the byte `byte`, in up to three stages:
+// the state bytes (one-transition states finish here, any-transitions states
+// without an index find their slot), the index entries, the slots' output and
+// delta. Each stage starts fetching what the next reads; the last one fetches
+// the targets, which the next step or the final check reads.
+// begin_step takes the first stage and end_step the other two.
+void MultiCursor::begin_step(std::size_t depth, std::uint8_t byte) noexcept {
+  const std::size_t n = lanes_.size();
+  const std::uint32_t* walking = walking_.data() + depth * n;
+  const std::uint32_t walking_count = walking_count_[depth];
+  const std::uint64_t* from = addresses_.data() + depth * n;
+  const std::uint64_t* from_sums = sums_.data() + depth * n;
+  std::uint32_t* reached = walking_.data() + (depth + 1) * n;
+  std::uint32_t reached_count = 0;
+  std::uint64_t* to = addresses_.data() + (depth + 1) * n;
+  std::uint64_t* to_sums = sums_.data() + (depth + 1) * n;
+  wait_index_.clear();
+  wait_slot_.clear();
+  for (std::uint32_t w = 0; w < walking_count; ++w) {
+    const std::uint32_t lane = walking[w];
+    const std::uint8_t* data = lanes_[lane].data;
+    const std::uint64_t address = from[lane];
+    if (lanes_[lane].small) {
+      std::uint64_t target = address, sum = from_sums[lane];
+      if (!step(data, lanes_[lane].end, &target, byte, &sum)) continue;
+      to_sums[lane] = sum;
+      to[lane] = target;
+      reached[reached_count++] = lane;
+      continue;
+    }
+    if (!in_node_area(address, lanes_[lane].end)) continue;
+    const std::uint8_t state = data[address];
+    if (state >= kKindOne) {
+      OneTransition t;
+      if (!decode_one(data, address, state, &t) || t.input != byte) continue;
+      to_sums[lane] = from_sums[lane] + t.output;
+      to[lane] = t.target;
+      reached[reached_count++] = lane;
+      prefetch(data + t.target);
+      continue;
+    }
+    AnyTransitions s;
+    if (!decode_any(data, address, state, &s)) continue;
+    Pending& p = pending_[lane];
+    p.index = s.index;
+    p.deltas = s.deltas;
+    p.outputs = s.outputs;
+    p.first = s.first;
+    p.count = s.count;
+    p.delta_width = static_cast<std::uint8_t>(s.delta_width);
+    p.output_width = static_cast<std::uint8_t>(s.output_width);
+    if (s.index != 0) {
+      prefetch(data + s.index + byte);
+      wait_index_.push_back(lane);
+      continue;
+    }
+    p.slot = find_byte(data + s.inputs, s.count, byte);
+    if (p.slot == s.count) continue;
+    prefetch(data + p.deltas + std::uint64_t{p.slot} * p.delta_width);
+    prefetch(data + p.outputs + std::uint64_t{p.slot} * p.output_width);
+    wait_slot_.push_back(lane);
+  }
+  reached_count_ = reached_count;
+}
+
+void MultiCursor::end_step(std::size_t depth, std::uint8_t byte) noexcept {
+  const std::size_t n = lanes_.size();
+  const std::uint64_t* from_sums = sums_.data() + depth * n;
+  std::uint32_t* reached = walking_.data() + (depth + 1) * n;
+  std::uint32_t reached_count = reached_count_;
+  std::uint64_t* to = addresses_.data() + (depth + 1) * n;
+  std::uint64_t* to_sums = sums_.data() + (depth + 1) * n;
+  for (const std::uint32_t lane : wait_index_) {
+    const std::uint8_t* data = lanes_[lane].data;
+    Pending& p = pending_[lane];
+    const std::uint32_t i = data[p.index + byte];
+    if (i >= p.count) continue;
+    p.slot = p.count - 1 - i;
+    prefetch(data + p.deltas + std::uint64_t{p.slot} * p.delta_width);
+    prefetch(data + p.outputs + std::uint64_t{p.slot} * p.output_width);
+    wait_slot_.push_back(lane);
+  }
+  for (const std::uint32_t lane : wait_slot_) {
+    const std::uint8_t* data = lanes_[lane].data;
+    const Pending& p = pending_[lane];
+    const std::uint64_t slot = p.slot;
+    std::uint64_t target;
+    if (!target_of(p.first, read_packed_fast(data + p.deltas + slot * p.delta_width, p.delta_width),
+                   &target)) {
+      continue;
+    }
+    to_sums[lane] = from_sums[lane] + (p.output_width ? read_packed_fast(data + p.outputs + slot * p.output_width,
+                                                                         p.output_width)
+                                                      : 0);
+    to[lane] = target;
+    reached[reached_count++] = lane;
+    prefetch(data + target);
+  }
+  walking_count_[depth + 1] = reached_count;
+}
+
+// The answers at row `depth`: whether each lane's state is final, and its
+// value, in two stages (the state bytes, then the final outputs at the far
+// end of the states). With `next_byte` (0..255) it also starts fetching the
+// first read of the step the next key takes out of these states.
+void MultiCursor::finish_all(std::size_t depth, int next_byte) noexcept {
+  const std::size_t n = lanes_.size();
+  const std::uint32_t* walking = walking_.data() + depth * n;
+  const std::uint32_t walking_count = walking_count_[depth];
+  const std::uint64_t* at = addresses_.data() + depth * n;
+  const std::uint64_t* sums = sums_.data() + depth * n;
+  for (const std::uint32_t lane : found_lanes_) found_[lane] = 0;
+  found_lanes_.clear();
+  wait_final_.clear();
+  for (std::uint32_t w = 0; w < walking_count; ++w) {
+    const std::uint32_t lane = walking[w];
+    const std::uint8_t* data = lanes_[lane].data;
+    const std::uint64_t address = at[lane];
+    if (lanes_[lane].small) {
+      std::uint64_t output;
+      if (!final_output(data, lanes_[lane].end, address, &output)) continue;
+      found_[lane] = 1;
+      values_[lane] = sums[lane] + output;
+      found_lanes_.push_back(lane);
+      continue;
+    }
+    if (address == kEmptyAddress) {
+      found_[lane] = 1;
+      values_[lane] = sums[lane];
+      found_lanes_.push_back(lane);
+      continue;
+    }
+    if (!in_node_area(address, lanes_[lane].end)) continue;
+    std::uint64_t final_at;
+    unsigned width;
+    if (!decode_final(data, address, data[address], &final_at, &width)) continue;
+    if (width == 0) {
+      found_[lane] = 1;
+      values_[lane] = sums[lane];
+      found_lanes_.push_back(lane);
+      continue;
+    }
+    prefetch(data + final_at);
+    Pending& p = pending_[lane];
+    p.final_first = final_at;
+    p.final_width = static_cast<std::uint8_t>(width);
+    wait_final_.push_back(lane);
+  }
+  // While the final outputs arrive: the first stage of the next key's first
+  // step, out of the states just checked.
+  if (next_byte >= 0) {
+    staged_byte_ = static_cast<std::uint8_t>(next_byte);
+    begin_step(depth, staged_byte_);
+    staged_ = true;
+  }
+  for (const std::uint32_t lane : wait_final_) {
+    const Pending& p = pending_[lane];
+    found_[lane] = 1;
+    values_[lane] = sums[lane] + read_packed_fast(lanes_[lane].data + p.final_first, p.final_width);
+    found_lanes_.push_back(lane);
+  }
 }
 
 Stream::Stream(const Fst& fst) : fst_(fst) {}
@@ -370,9 +385,8 @@ Stream::Stream(const Fst& fst) : fst_(fst) {}
 // Pushes the state at `address`; *emitted tells whether it ends a key (then
 // key_/value_ hold it). False on damage.
 bool Stream::enter(std::uint64_t address, std::uint64_t sum, bool* emitted) {
-  const Nodes nodes{fst_.data_, fst_.node_end_};
-  Node node;
-  if (!nodes.decode(address, &node)) return false;
+  StreamState node;
+  if (!decode_state(fst_.data_, fst_.node_end_, address, &node)) return false;
   // A state without transitions that is not final ends no key; a builder
   // writes one only as the root of an empty transducer.
   if (!node.final && node.count == 0 && !stack_.empty()) return false;
@@ -401,11 +415,10 @@ bool Stream::next() {
     if (!enter(fst_.root_, 0, &emitted)) return fail();
     if (emitted) return true;
   }
-  const Nodes nodes{fst_.data_, fst_.node_end_};
-  Node node;
+  StreamState node;
   while (!stack_.empty()) {
     Frame& top = stack_.back();
-    if (!nodes.decode(top.address, &node)) return fail();
+    if (!decode_state(fst_.data_, fst_.node_end_, top.address, &node)) return fail();
     if (top.next >= node.count) {
       stack_.pop_back();
       if (!key_.empty() && !stack_.empty()) key_.pop_back();
@@ -415,12 +428,14 @@ bool Stream::next() {
     std::uint8_t input;
     std::uint64_t output, target;
     if (node.single) {
-      input = node.input;
-      output = node.output;
-      target = node.target;
+      input = node.one.input;
+      output = node.one.output;
+      target = node.one.target;
     } else {
-      input = fst_.data_[node.inputs + (node.count - 1 - i)];
-      if (!nodes.transition(node, i, &output, &target)) return fail();
+      const std::uint64_t slot = node.count - 1 - i;
+      input = fst_.data_[node.any.inputs + slot];
+      output = slot_output(fst_.data_, node.any, slot);
+      if (!slot_target(fst_.data_, node.any, slot, &target)) return fail();
     }
     const std::uint64_t sum = top.sum + output;  // `top` may dangle after the push
     key_.push_back(static_cast<char>(input));

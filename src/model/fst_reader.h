@@ -10,7 +10,10 @@
 // Cost: an exact lookup walks one state per key byte and allocates nothing;
 // `longest_prefix_match` answers "the longest prefix of this n-gram that the
 // model knows" in that same single walk. A stream allocates its key buffer and
-// a stack of at most (longest key + 1) frames.
+// a stack of at most (longest key + 1) frames. A `Cursor` resumes each walk
+// where it parts from the previous key's; a `MultiCursor` does so in many
+// transducers at once, with their memory reads overlapped. Every reading path
+// decodes states with the decoders of internal/fst_states.h.
 //
 // Robustness: every state decode checks that the state lies inside the node
 // area, so a truncated or corrupted file never makes a lookup or a stream read
@@ -138,6 +141,7 @@ class Fst {
 
   friend class Stream;
   friend class Cursor;
+  friend class MultiCursor;
   const std::uint8_t* data_;
   std::size_t length_;
   std::uint64_t version_;
@@ -204,6 +208,95 @@ class Cursor {
   std::uint64_t sums_[kMaxDepth + 1];
   char last_[kMaxDepth];
   std::size_t depth_ = 0;
+};
+
+// Exact lookups of one key at a time in many transducers ("lanes") at once,
+// resuming like `Cursor` from the prefix shared with the previous key, which
+// is compared once for all lanes. The lanes' walks are independent, so they
+// run in stages: each stage does one dependent read in every lane and starts
+// fetching what the lane reads next, and the lanes' memory waits overlap.
+// Answers equal Fst::get in any key order. One thread at a time; the
+// transducers' bytes must outlive the cursor. Allocates at construction and
+// when a key is longer than every key before.
+//
+//   MultiCursor cursor(fsts);
+//   for (k = 0; k < keys.size(); ++k) {
+//     cursor.get(keys[k], k + 1 < keys.size() ? keys[k + 1] : "");
+//     for (lane = 0; lane < cursor.size(); ++lane) if (cursor.found(lane)) use(cursor.value(lane));
+//   }
+class MultiCursor {
+ public:
+  explicit MultiCursor(std::span<const Fst> fsts);
+
+  std::size_t size() const noexcept { return lanes_.size(); }
+
+  // Looks `key` up in every lane not dropped. `next`, when it extends `key`,
+  // is the key of the next call: the first stage of its first step is then
+  // taken while this key's final outputs are fetched. Any other key may come
+  // next all the same.
+  void get(std::string_view key, std::string_view next = {}) noexcept;
+
+  // The answer of the last get in `lane`.
+  bool found(std::size_t lane) const noexcept { return found_[lane] != 0; }
+  std::uint64_t value(std::size_t lane) const noexcept { return values_[lane]; }
+  // The lanes in which the last get found its key, in no particular order.
+  std::span<const std::uint32_t> found_lanes() const noexcept { return found_lanes_; }
+
+  // Leaves `lane` out of every later get: found(lane) is false from now on.
+  void drop(std::size_t lane) noexcept;
+  // Whether every lane has been dropped.
+  bool all_dropped() const noexcept { return walking_count_[0] == 0; }
+
+ private:
+  struct Lane {
+    const std::uint8_t* data;
+    std::uint64_t end;
+    // Small transducers stay in the caches: their steps are taken whole,
+    // without stages.
+    bool small;
+  };
+  void begin_step(std::size_t depth, std::uint8_t byte) noexcept;
+  void end_step(std::size_t depth, std::uint8_t byte) noexcept;
+  void finish_all(std::size_t depth, int next_byte) noexcept;
+
+  std::vector<Lane> lanes_;
+  // Row d of each (lanes_.size() entries): walking_ lists the walking_count_[d]
+  // lanes whose walk of the first d bytes of last_ reached a state, and for
+  // those addresses_ and sums_ hold that state and the outputs summed on the
+  // way. Row 0 lists every lane not dropped; rows 0..last_.size() are valid.
+  // A lane missing from a row is skipped by every key that shares the row.
+  std::vector<std::uint32_t> walking_;
+  std::vector<std::uint32_t> walking_count_;
+  std::vector<std::uint64_t> addresses_;
+  std::vector<std::uint64_t> sums_;
+  std::string last_;
+  std::vector<std::uint8_t> found_;
+  std::vector<std::uint64_t> values_;
+  std::vector<std::uint32_t> found_lanes_;
+  // Per-stage scratch: lanes waiting for their next read and what it is
+  // (the positions of an any-transitions state being stepped out of).
+  struct Pending {
+    std::uint64_t index;    // the state's 256-byte index
+    std::uint64_t deltas;   // lowest address of the delta block
+    std::uint64_t outputs;  // lowest address of the output block
+    std::uint64_t first;    // lowest address of the state
+    std::uint32_t count;
+    std::uint32_t slot;
+    std::uint8_t delta_width;
+    std::uint8_t output_width;
+    std::uint8_t final_width;   // of the final output at final_first
+    std::uint64_t final_first;
+  };
+  std::vector<Pending> pending_;
+  std::vector<std::uint32_t> wait_index_;
+  std::vector<std::uint32_t> wait_slot_;
+  std::vector<std::uint32_t> wait_final_;
+  // A step whose first stage is taken (the lanes in wait_index_, wait_slot_
+  // and the first reached_count_ of the next row): out of the states of the
+  // whole of last_, over staged_byte_.
+  std::uint32_t reached_count_ = 0;
+  bool staged_ = false;
+  std::uint8_t staged_byte_ = 0;
 };
 
 // A transducer whose keys carry values.

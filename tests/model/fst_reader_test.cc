@@ -162,6 +162,17 @@ TEST(FstReaderTest, CursorAgreesWithGetInAnyOrder) {
   const std::vector<std::string> probes = {
       long_a + "c", "a", long_a + "b", long_a, "b", long_a + "c", "ab", "", "abc", long_a + "bb", "b", "a"};
   for (const std::string& probe : probes) EXPECT_EQ(cursor.get(probe), map->get(probe)) << probe;
+  // The multi-cursor remembers keys of any length.
+  const std::vector<Fst> fsts = {map->raw(), map->raw()};
+  MultiCursor multi(fsts);
+  for (const std::string& probe : probes) {
+    multi.get(probe);
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+      EXPECT_EQ(multi.found(lane) ? std::optional<std::uint64_t>(multi.value(lane)) : std::nullopt,
+                map->get(probe))
+          << probe;
+    }
+  }
 }
 
 // Exercises every reading path over a possibly damaged file; only crashes,
@@ -171,12 +182,17 @@ void read_everything(const Bytes& file, const std::vector<std::pair<std::string,
   auto map = Map::open(std::span<const std::uint8_t>(file));
   if (!map) return;
   Cursor cursor(map->raw());
+  const std::vector<Fst> fsts = {map->raw()};
+  MultiCursor multi(fsts);
   std::size_t looked = 0;
   for (const auto& [key, value] : entries) {
     if (looked++ == max_lookups) break;
-    (void)map->get(key);
+    const std::optional<std::uint64_t> got = map->get(key);
     (void)map->longest_prefix_match(key + "\xC3\xA9");
     (void)cursor.get(key);
+    multi.get(key, key + "a");
+    // Damage or not, both readers walk the same bytes.
+    EXPECT_EQ(multi.found(0) ? std::optional<std::uint64_t>(multi.value(0)) : std::nullopt, got);
   }
   (void)map->get(std::string(300, 'a'));
   auto stream = map->stream();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 
 #include "fst_test_support.h"
@@ -129,6 +130,88 @@ TEST_F(FstVectorsTest, NonKeysAreAbsent) {
       EXPECT_FALSE(map->contains_key(probe)) << probe;
     }
   }
+}
+
+// Every vector as one lane of a multi-cursor: keys and non-keys of all of
+// them, in byte order (as detection looks them up) and then shuffled, must
+// get each lane's own answer, with and without the next key given ahead.
+TEST_F(FstVectorsTest, MultiCursorAgreesWithGetInEveryLane) {
+  std::vector<Fst> fsts;
+  std::set<std::string> probe_set = {"", "#", std::string(1, '\0'), std::string(3, '\xff')};
+  for (const Vector& v : *vectors_) {
+    auto fst = Fst::open(v.bytes);
+    ASSERT_TRUE(fst) << v.name;
+    fsts.push_back(*fst);
+    for (const auto& [key, value] : v.entries) {
+      for (std::size_t n = 0; n <= key.size(); ++n) probe_set.insert(key.substr(0, n));
+      probe_set.insert(key + "#");
+      probe_set.insert(key + "\xC3\xA9");
+    }
+  }
+  std::vector<std::string> sorted(probe_set.begin(), probe_set.end());
+  std::vector<std::string> shuffled = sorted;
+  std::mt19937_64 rng(11);
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  for (const std::vector<std::string>* probes : {&sorted, &shuffled}) {
+    for (const bool ahead : {true, false}) {
+      MultiCursor cursor(fsts);
+      ASSERT_EQ(cursor.size(), fsts.size());
+      for (std::size_t k = 0; k < probes->size(); ++k) {
+        const std::string& probe = (*probes)[k];
+        cursor.get(probe, ahead && k + 1 < probes->size() ? std::string_view((*probes)[k + 1])
+                                                          : std::string_view());
+        std::size_t found = 0;
+        for (const std::uint32_t lane : cursor.found_lanes()) {
+          ASSERT_TRUE(cursor.found(lane));
+          ++found;
+        }
+        for (std::size_t lane = 0; lane < fsts.size(); ++lane) {
+          const std::optional<std::uint64_t> want = fsts[lane].get(probe);
+          found -= want.has_value() ? 1 : 0;
+          ASSERT_EQ(cursor.found(lane), want.has_value()) << (*vectors_)[lane].name << " " << probe;
+          if (want) {
+            ASSERT_EQ(cursor.value(lane), *want) << (*vectors_)[lane].name << " " << probe;
+          }
+        }
+        ASSERT_EQ(found, 0u) << "found_lanes() lists exactly the lanes found: " << probe;
+      }
+    }
+  }
+}
+
+TEST_F(FstVectorsTest, DroppedLanesFindNothingAndTheOthersGoOn) {
+  std::vector<Fst> fsts;
+  for (const Vector& v : *vectors_) fsts.push_back(*Fst::open(v.bytes));
+  std::set<std::string> keys;
+  for (const Vector& v : *vectors_) {
+    for (const auto& entry : v.entries) keys.insert(entry.first);
+  }
+  MultiCursor cursor(fsts);
+  std::vector<bool> dropped(fsts.size(), false);
+  const std::vector<std::string> sorted(keys.begin(), keys.end());
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    const std::string& key = sorted[k];
+    // Every third key drops the next lane still looked up in, also from the
+    // step taken ahead for this key.
+    if (k % 3 == 0) {
+      for (std::size_t lane = 0; lane < fsts.size(); ++lane) {
+        if (!dropped[lane]) {
+          cursor.drop(lane);
+          dropped[lane] = true;
+          break;
+        }
+      }
+    }
+    cursor.get(key, k + 1 < sorted.size() ? std::string_view(sorted[k + 1]) : std::string_view());
+    for (std::size_t lane = 0; lane < fsts.size(); ++lane) {
+      const std::optional<std::uint64_t> want = dropped[lane] ? std::nullopt : fsts[lane].get(key);
+      ASSERT_EQ(cursor.found(lane), want.has_value()) << lane << " " << key;
+      if (want) {
+        ASSERT_EQ(cursor.value(lane), *want) << lane << " " << key;
+      }
+    }
+  }
+  EXPECT_EQ(cursor.all_dropped(), keys.size() >= 3 * fsts.size());
 }
 
 TEST_F(FstVectorsTest, StreamYieldsKeysInInsertionOrder) {
