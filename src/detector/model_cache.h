@@ -10,9 +10,9 @@
 // Each is a `ShardedMap`: a lookup finds the model under its shard's read
 // lock, and insertion, removal and shrinking take the write lock. The
 // callbacks of `read_probability_model` and `ngram_set_contains_any` run under
-// the read lock; scoring instead copies a model's view out under it and walks
-// the copy with no lock held, which is safe because the view reads data that
-// outlives every cache entry. A missing model is opened with no lock held and
+// the read lock; detection instead (scoring and the n-gram set rule) copies a
+// model's view out under it and walks the copy with no lock held, which is
+// safe because the view reads data that outlives every cache entry. A missing model is opened with no lock held and
 // then inserted; when two threads open the same model both insert and the
 // later insert wins.
 //
