@@ -308,13 +308,4 @@ double compute_language_confidence(const LanguageDetector& detector, std::string
   return 0.0;
 }
 
-void extract_words(std::string_view text, Words& words) {
-  words.prepared = to_lowercase(trim_whitespace(text));
-  words.list.clear();
-  const std::string_view prepared = words.prepared;
-  for (const PatternMatch match : word_regex().matches(prepared)) {
-    words.list.push_back(match.in(prepared));
-  }
-}
-
 }  // namespace tavelo

@@ -5,7 +5,7 @@
 
 #include "base/hash.h"
 #include "base/utf8.h"
-#include "detector/words.h"
+#include "constant/words.h"
 #include "file/data_tree.h"
 #include "language/language_script.h"
 #include "ngram/ngram.h"

@@ -26,7 +26,7 @@
 
 #include "detector/detector.h"
 #include "detector/model_cache.h"
-#include "detector/words.h"
+#include "constant/words.h"
 #include "ngram/ngram.h"
 #include "file/data_source.h"
 #include "file/data_tree.h"

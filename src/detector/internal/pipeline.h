@@ -14,7 +14,7 @@
 #include "constant/patterns.h"
 #include "detector/detector.h"
 #include "detector/model_cache.h"
-#include "detector/words.h"
+#include "constant/words.h"
 
 namespace tavelo::internal {
 

@@ -1,6 +1,14 @@
 // The words of a text as detection sees them: trimmed, lower-cased with the
-// full Unicode mapping, then every match of the word pattern. The detector
-// scores these words, and the most-common n-grams writer counts the same ones.
+// full Unicode mapping, then every match of the word pattern (patterns.h).
+// The detector scores these words, and the most-common n-grams writer counts
+// the same ones.
+//
+// Cost: one copy of the text (the lower-cased form) and one vector of views.
+// Thread-safety: `extract_words` keeps no state; a `Words` is the scratch of
+// one thread at a time.
+//
+//   Words words;
+//   extract_words("  Guten Morgen!", words);  // words.list: "guten", "morgen"
 #pragma once
 
 #include <cstddef>
