@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "alphabet/alphabet.h"
+#include "base/utf8.h"
 #include "language/language_script.h"
 #include "constant/special_letters.h"
 #include "detector/internal/pipeline.h"
@@ -98,7 +99,7 @@ LanguageSet narrow_candidate_languages(std::span<const std::string_view> words,
     const std::string_view letter_text(letters);
     for (std::size_t pos = 0; pos < letter_text.size();) {
       const std::size_t start = pos;
-      next_char(letter_text, pos);
+      decode_valid_utf8(letter_text, pos);
       const std::string_view letter = letter_text.substr(start, pos - start);
       const bool ascii_letter = static_cast<unsigned char>(letter[0]) < 0x80;
       if (!ascii_letter && !any_non_ascii) continue;

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "base/stop.h"
-#include "constant/patterns.h"
-#include "constant/unicode_text.h"
 #include "detector/internal/pipeline.h"
 #include "ngram/ngram.h"
 
@@ -181,23 +179,6 @@ void normalize_confidence_values(std::vector<ConfidencePair>& values,
 }
 
 }  // namespace
-
-char32_t next_char(std::string_view text, std::size_t& pos) noexcept {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  const std::size_t width = std::min(utf8_char_width(lead), text.size() - pos);
-  char32_t ch;
-  switch (width) {
-    case 1: ch = lead; break;
-    case 2: ch = lead & 0x1Fu; break;
-    case 3: ch = lead & 0x0Fu; break;
-    default: ch = lead & 0x07u; break;
-  }
-  for (std::size_t i = 1; i < width; ++i) ch = (ch << 6) | (byte(pos + i) & 0x3Fu);
-  pos += width;
-  return ch;
-}
-
 
 void order_confidence_pairs(std::vector<ConfidencePair>& values) {
   std::sort(values.begin(), values.end(), [](const ConfidencePair& a, const ConfidencePair& b) {

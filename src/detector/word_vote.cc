@@ -72,7 +72,7 @@ Language vote_language_by_scripts(const LanguageDetector& detector,
     Tally word_tally{};
     const auto add = [&](std::size_t key) { ++word_tally[key]; };
     for (std::size_t pos = 0; pos < word.size();) {
-      const char32_t ch = next_char(word, pos);
+      const char32_t ch = decode_valid_utf8(word, pos);
       bool done = false;
       for (const auto& [alphabet, language] : detector.single_language_alphabets) {
         if (alphabet_has_char(alphabet, ch)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "model/crc32c.h"
 #include "model/internal/fst_format.h"
 #include "model/internal/fst_states.h"
@@ -43,7 +44,9 @@ bool decode_state(const std::uint8_t* data, std::uint64_t end, std::uint64_t add
   return true;
 }
 
-bool is_continuation_byte(char c) noexcept { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool is_continuation_byte(char c) noexcept {
+  return is_utf8_continuation(static_cast<unsigned char>(c));
+}
 
 }  // namespace
 

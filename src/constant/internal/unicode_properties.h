@@ -61,7 +61,7 @@ static_assert(unicode16::kStage1[0] == 0);
 inline const unsigned char* previous_lead(const unsigned char* begin,
                                           const unsigned char* p) noexcept {
   const unsigned char* lead = p - 1;
-  while (lead > begin && (*lead & 0xC0) == 0x80 && p - lead < 4) --lead;
+  while (lead > begin && is_utf8_continuation(*lead) && p - lead < 4) --lead;
   return lead;
 }
 

@@ -18,10 +18,6 @@
 
 namespace tavelo::internal {
 
-// Decodes the UTF-8 character at `pos` and advances `pos` past it. The text
-// must be valid UTF-8 and `pos` below its size.
-char32_t next_char(std::string_view text, std::size_t& pos) noexcept;
-
 // Sorts by value descending, ties by language ascending.
 void order_confidence_pairs(std::vector<ConfidencePair>& values);
 
