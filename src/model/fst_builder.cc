@@ -6,17 +6,11 @@
 
 #include "model/crc32c.h"
 #include "model/internal/fst_format.h"
+#include "model/internal/fst_states.h"
 
 namespace tavelo::fst {
 namespace internal {
 namespace {
-
-struct Transition {
-  std::uint8_t input;
-  std::uint64_t output;
-  std::uint64_t target;
-  friend bool operator==(const Transition&, const Transition&) = default;
-};
 
 // A state before it is written. Two states are interchangeable exactly when
 // these fields are equal.
@@ -107,17 +101,7 @@ class Registry {
   std::vector<Cell> cells_;
 };
 
-void put_packed(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned width) {
-  for (unsigned i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 void put_u64(std::vector<std::uint8_t>& out, std::uint64_t value) { put_packed(out, value, 8); }
-
-// The stored form of a transition target, relative to the first byte of the
-// state being written.
-std::uint64_t delta_of(std::uint64_t first, std::uint64_t target) {
-  return target == kEmptyAddress ? 0 : first - target;
-}
 
 }  // namespace
 
@@ -235,67 +219,16 @@ class BuilderCore {
     if (node.transitions.size() == 1 && !node.final) {
       const Transition& t = node.transitions[0];
       if (t.target == last_written_ && t.output == 0) {
-        write_one_next(t);
+        encode_one_next(out_, t.input);
       } else {
-        write_one(first, t);
+        encode_one(out_, first, t);
       }
     } else {
-      write_any(first, node);
+      encode_any(out_, first, node.final, node.final_output, node.transitions);
     }
     last_written_ = out_.size() - 1;
     *slot = last_written_;
     return last_written_;
-  }
-
-  void write_state_byte(std::uint8_t kind, std::uint8_t input) {
-    const std::uint8_t index = kCommonInputIndex[input];
-    if (index == 0) out_.push_back(input);
-    out_.push_back(static_cast<std::uint8_t>(kind | index));
-  }
-
-  void write_one_next(const Transition& t) { write_state_byte(kKindOneNext, t.input); }
-
-  void write_one(std::uint64_t first, const Transition& t) {
-    const unsigned output_width = t.output == 0 ? 0 : pack_width(t.output);
-    if (output_width != 0) put_packed(out_, t.output, output_width);
-    const std::uint64_t delta = delta_of(first, t.target);
-    const unsigned delta_width = pack_width(delta);
-    put_packed(out_, delta, delta_width);
-    out_.push_back(static_cast<std::uint8_t>(delta_width << 4 | output_width));
-    write_state_byte(kKindOne, t.input);
-  }
-
-  void write_any(std::uint64_t first, const BuilderNode& node) {
-    const std::size_t n = node.transitions.size();
-    unsigned delta_width = 0;
-    unsigned output_width = pack_width(node.final_output);
-    bool any_outputs = node.final_output != 0;
-    for (const Transition& t : node.transitions) {
-      delta_width = std::max(delta_width, pack_width(delta_of(first, t.target)));
-      output_width = std::max(output_width, pack_width(t.output));
-      any_outputs = any_outputs || t.output != 0;
-    }
-    if (!any_outputs) output_width = 0;
-    if (any_outputs) {
-      if (node.final) put_packed(out_, node.final_output, output_width);
-      for (std::size_t i = n; i-- > 0;) put_packed(out_, node.transitions[i].output, output_width);
-    }
-    for (std::size_t i = n; i-- > 0;) put_packed(out_, delta_of(first, node.transitions[i].target), delta_width);
-    for (std::size_t i = n; i-- > 0;) out_.push_back(node.transitions[i].input);
-    if (n > kIndexThreshold) {
-      std::uint8_t index[256];
-      std::memset(index, kNoTransition, sizeof index);
-      for (std::size_t i = 0; i < n; ++i) index[node.transitions[i].input] = static_cast<std::uint8_t>(i);
-      out_.insert(out_.end(), index, index + 256);
-    }
-    out_.push_back(static_cast<std::uint8_t>(delta_width << 4 | output_width));
-    std::uint8_t state = node.final ? kAnyFinalFlag : 0;
-    if (n >= 1 && n <= kLowBitsMask) {
-      state |= static_cast<std::uint8_t>(n);
-    } else {
-      out_.push_back(n == 256 ? 1 : static_cast<std::uint8_t>(n));  // 1 is never a real count here
-    }
-    out_.push_back(state);
   }
 
   bool is_map_;

@@ -4,7 +4,9 @@
 // write the format described in fst_reader.h, byte for byte as the reference
 // builder of this format does (same state encodings, same placement of outputs
 // along shared prefixes, same bounded cache of written states), so files built
-// here and files built elsewhere can be compared as bytes.
+// here and files built elsewhere can be compared as bytes. Each state is
+// written by the encoder of its kind in internal/fst_states.h, beside the
+// decoder that reads it.
 //
 // Keys must arrive in strictly increasing unsigned byte order; the empty key,
 // if present, first. A map rejects a key equal to or below the previous one

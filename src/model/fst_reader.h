@@ -13,7 +13,8 @@
 // a stack of at most (longest key + 1) frames. A `Cursor` resumes each walk
 // where it parts from the previous key's; a `MultiCursor` does so in many
 // transducers at once, with their memory reads overlapped. Every reading path
-// decodes states with the decoders of internal/fst_states.h.
+// decodes states with the decoders of internal/fst_states.h, where the
+// builder's encoder of each state kind sits beside its decoder.
 //
 // Robustness: every state decode checks that the state lies inside the node
 // area, so a truncated or corrupted file never makes a lookup or a stream read

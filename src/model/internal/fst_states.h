@@ -1,14 +1,20 @@
-// Reading the three state kinds of the transducer format, one decoder each.
+// Reading and writing the three state kinds of the transducer format: one
+// decoder and one encoder each, side by side.
 //
 // Every reading path of src/model (exact lookups, prefix walks, cursors, the
 // batched cursor and streams) decodes states through these functions only, so
 // each bound is checked in one place: a decoder returns false when any byte it
-// would read lies outside the node area [kHeaderSize, end). The layout is
+// would read lies outside the node area [kHeaderSize, end). The builder
+// (fst_builder.cc) writes states through the encoders only. The layout is
 // described in fst_reader.h. Stateless and inline; nothing outside src/model
 // includes this header.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
 
 #include "model/internal/fst_format.h"
 
@@ -47,6 +53,34 @@ inline bool target_of(std::uint64_t first, std::uint64_t delta, std::uint64_t* t
   if (delta > first - kHeaderSize) return false;
   *target = first - delta;
   return true;
+}
+
+// A transition as the builder holds it before writing its state.
+struct Transition {
+  std::uint8_t input;
+  std::uint64_t output;
+  std::uint64_t target;
+  friend bool operator==(const Transition&, const Transition&) = default;
+};
+
+// Appends the low `width` bytes of `value`, least significant first.
+inline void put_packed(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned width) {
+  for (unsigned i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The stored form of a transition target, relative to `first`, the first
+// byte of the state being written (the inverse of target_of).
+inline std::uint64_t delta_of(std::uint64_t first, std::uint64_t target) noexcept {
+  return target == kEmptyAddress ? 0 : first - target;
+}
+
+// Appends a one-transition state byte of `kind` for `input`: the input's
+// common-input index in the low bits, or index 0 and the input byte before it.
+inline void encode_state_byte(std::vector<std::uint8_t>& out, std::uint8_t kind,
+                              std::uint8_t input) {
+  const std::uint8_t index = kCommonInputIndex[input];
+  if (index == 0) out.push_back(input);
+  out.push_back(static_cast<std::uint8_t>(kind | index));
 }
 
 // Position of `byte` in the `n` bytes at `block`, or n when absent. The
@@ -113,6 +147,24 @@ inline bool decode_one(const std::uint8_t* data, std::uint64_t address, std::uin
   return target_of(t->first, read_packed_fast(data + t->first + ow, dw), &t->target);
 }
 
+// Appends the one-transition state of kind 11iiiiii: the transition on
+// `input`, without output, to the state written just before it.
+inline void encode_one_next(std::vector<std::uint8_t>& out, std::uint8_t input) {
+  encode_state_byte(out, kKindOneNext, input);
+}
+
+// Appends the one-transition state of kind 10iiiiii for `t`, whose first byte
+// lands at `first`: [output] delta sizes [input] state.
+inline void encode_one(std::vector<std::uint8_t>& out, std::uint64_t first, const Transition& t) {
+  const unsigned output_width = t.output == 0 ? 0 : pack_width(t.output);
+  if (output_width != 0) put_packed(out, t.output, output_width);
+  const std::uint64_t delta = delta_of(first, t.target);
+  const unsigned delta_width = pack_width(delta);
+  put_packed(out, delta, delta_width);
+  out.push_back(static_cast<std::uint8_t>(delta_width << 4 | output_width));
+  encode_state_byte(out, kKindOne, t.input);
+}
+
 // The any-transitions kind (state byte 0fnnnnnn): the positions of its blocks.
 // Transition i (inputs ascending) sits at slot count - 1 - i of each block.
 struct AnyTransitions {
@@ -163,6 +215,45 @@ inline bool decode_any(const std::uint8_t* data, std::uint64_t address, std::uin
   s->outputs = s->deltas - std::uint64_t{n} * ow;
   s->first = s->outputs - final_width;
   return true;
+}
+
+// Appends the any-transitions state with `transitions` (inputs ascending),
+// whose first byte lands at `first`: [final output] outputs deltas inputs
+// [index] sizes [count] state, each block in reverse transition order.
+inline void encode_any(std::vector<std::uint8_t>& out, std::uint64_t first, bool final,
+                       std::uint64_t final_output, std::span<const Transition> transitions) {
+  const std::size_t n = transitions.size();
+  unsigned delta_width = 0;
+  unsigned output_width = pack_width(final_output);
+  bool any_outputs = final_output != 0;
+  for (const Transition& t : transitions) {
+    delta_width = std::max(delta_width, pack_width(delta_of(first, t.target)));
+    output_width = std::max(output_width, pack_width(t.output));
+    any_outputs = any_outputs || t.output != 0;
+  }
+  if (!any_outputs) output_width = 0;
+  if (any_outputs) {
+    if (final) put_packed(out, final_output, output_width);
+    for (std::size_t i = n; i-- > 0;) put_packed(out, transitions[i].output, output_width);
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    put_packed(out, delta_of(first, transitions[i].target), delta_width);
+  }
+  for (std::size_t i = n; i-- > 0;) out.push_back(transitions[i].input);
+  if (n > kIndexThreshold) {
+    std::uint8_t index[256];
+    std::memset(index, kNoTransition, sizeof index);
+    for (std::size_t i = 0; i < n; ++i) index[transitions[i].input] = static_cast<std::uint8_t>(i);
+    out.insert(out.end(), index, index + 256);
+  }
+  out.push_back(static_cast<std::uint8_t>(delta_width << 4 | output_width));
+  std::uint8_t state = final ? kAnyFinalFlag : 0;
+  if (n >= 1 && n <= kLowBitsMask) {
+    state |= static_cast<std::uint8_t>(n);
+  } else {
+    out.push_back(n == 256 ? 1 : static_cast<std::uint8_t>(n));  // 1 is never a real count here
+  }
+  out.push_back(state);
 }
 
 // The slot of the transition on `byte`, or the count when there is none.
