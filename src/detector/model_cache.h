@@ -12,9 +12,9 @@
 // callbacks of `read_probability_model` and `ngram_set_contains_any` run under
 // the read lock; detection instead (scoring and the n-gram set rule) copies a
 // model's view out under it and walks the copy with no lock held, which is
-// safe because the view reads data that outlives every cache entry. A missing model is opened with no lock held and
-// then inserted; when two threads open the same model both insert and the
-// later insert wins.
+// safe because the view reads data that outlives every cache entry. A
+// missing model is opened with no lock held and then inserted; when two
+// threads open the same model both insert and the later insert wins.
 //
 // Probability models load on first lookup and again after removal. Set models
 // load only through `load_ngram_set_model` (called when a low-accuracy or

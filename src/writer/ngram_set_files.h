@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "ngram/ngram_set_kind.h"
 #include "language/language.h"
+#include "ngram/ngram_set_kind.h"
 #include "writer/io_error.h"
 
 namespace tavelo {
