@@ -243,21 +243,12 @@ std::vector<ConfidencePair> compute_confidence_values_among(const LanguageDetect
   if (lengths[0] == 1) {
     // Lengths 1 to length_count: the n-grams of every length hold their own
     // prefixes.
-    for (std::size_t n = 1; n <= length_count; ++n) {
-      const NgramSet set = ngram_set_of_words(words, n);
-      keys.insert(keys.end(), set.begin(), set.end());
-    }
-    std::sort(keys.begin(), keys.end());
+    sorted_ngrams_up_to(words.list, length_count, keys);
     sum_backed_off_ngrams(detector, keys, std::span(lengths, length_count), candidates, sum_maps,
                           &unigram_counts.emplace());
   } else {
-    // Trigrams alone: their prefixes are added as keys, for the back-off.
-    const NgramSet set = ngram_set_of_words(words, lengths[0]);
-    for (NgramSlice gram : set) {
-      for (; !gram.empty(); gram = gram.without_last_char()) keys.push_back(gram);
-    }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    // Trigrams alone: their prefixes are keys too, for the back-off.
+    sorted_ngrams_with_prefixes(words.list, lengths[0], keys);
     sum_backed_off_ngrams(detector, keys, std::span(lengths, length_count), candidates, sum_maps,
                           nullptr);
   }

@@ -56,12 +56,8 @@ Language detect_language_from_ngram_sets(const LanguageDetector& detector, const
   const LanguageSet& unique_scripts = unique_script_languages();
 
   std::vector<NgramSlice> sorted;
-  for (std::size_t n = 1; n <= kMaxNgramLength; ++n) {
-    const NgramSet ngrams = ngram_set_of_words(words, n);
-    sorted.insert(sorted.end(), ngrams.begin(), ngrams.end());
-  }
+  sorted_ngrams_up_to(words.list, kMaxNgramLength, sorted);
   if (sorted.empty()) return kNoLanguage;
-  std::sort(sorted.begin(), sorted.end());
 
   std::vector<SetGroup> groups;
   for (const Language language : detector.languages) {

@@ -248,6 +248,9 @@ void MultiCursor::begin_step(std::size_t depth, std::uint8_t byte) noexcept {
       to_sums[lane] = sum;
       to[lane] = target;
       reached[reached_count++] = lane;
+      // Read by the final check or the next step, after the other lanes'
+      // steps: often out of the nearer caches by then.
+      prefetch(data + target);
       continue;
     }
     if (!in_node_area(address, lanes_[lane].end)) continue;

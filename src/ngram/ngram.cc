@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/stop.h"
 
@@ -93,6 +94,66 @@ void add_word_ngrams(std::string_view word, std::size_t n, NgramSet& set) {
     begin = next_char(word, begin);
     end = next_char(word, end);
   }
+}
+
+namespace {
+
+// The sorted distinct prefixes of the windows of `n` characters of `words`,
+// with (`short_windows`) or without the shorter windows at each word's end.
+//
+// In a sorted list of windows, a prefix p of window w that is also a prefix
+// of an earlier window is a prefix of the window just before w too (all that
+// lies between two texts starting with p starts with p). So taking from each
+// window only its prefixes longer than the bytes it shares with the window
+// before yields every prefix once, and in order: each one is greater than the
+// window before and smaller than what extends it.
+void sorted_window_prefixes(std::span<const std::string_view> words, std::size_t n,
+                            bool short_windows, std::vector<NgramSlice>& out) {
+  out.clear();
+  std::vector<std::string_view> windows;
+  for (const std::string_view word : words) {
+    std::size_t end = 0;  // where the window starting at `begin` ends
+    std::size_t chars = 0;
+    while (chars < n && end < word.size()) {
+      end = next_char(word, end);
+      ++chars;
+    }
+    if (chars < n && !short_windows) continue;  // no window of n characters
+    for (std::size_t begin = 0; begin < word.size(); begin = next_char(word, begin)) {
+      windows.push_back(word.substr(begin, end - begin));
+      if (end < word.size()) {
+        end = next_char(word, end);
+      } else if (!short_windows) {
+        break;
+      }
+    }
+  }
+  std::sort(windows.begin(), windows.end());
+  std::string_view previous;
+  for (const std::string_view window : windows) {
+    std::size_t shared = 0;
+    const std::size_t limit = std::min(previous.size(), window.size());
+    while (shared < limit && previous[shared] == window[shared]) ++shared;
+    std::size_t chars = 0;
+    for (std::size_t end = 0; end < window.size();) {
+      end = next_char(window, end);
+      ++chars;
+      if (end > shared) out.push_back(NgramSlice(window.substr(0, end), chars));
+    }
+    previous = window;
+  }
+}
+
+}  // namespace
+
+void sorted_ngrams_up_to(std::span<const std::string_view> words, std::size_t n,
+                         std::vector<NgramSlice>& out) {
+  sorted_window_prefixes(words, n, /*short_windows=*/true, out);
+}
+
+void sorted_ngrams_with_prefixes(std::span<const std::string_view> words, std::size_t n,
+                                 std::vector<NgramSlice>& out) {
+  sorted_window_prefixes(words, n, /*short_windows=*/false, out);
 }
 
 BackoffList::BackoffList(NgramSlice gram) noexcept {

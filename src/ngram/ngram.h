@@ -28,6 +28,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -204,6 +205,21 @@ NgramSet ngram_set_of_words(const Words& words, std::size_t n) {
   for (const auto& word : words) add_word_ngrams(std::string_view(word), n, set);
   return set;
 }
+
+// N-grams of several lengths at once, in byte order (unsigned bytes, a
+// prefix before what extends it), each once, into `out` (cleared first):
+//   sorted_ngrams_up_to(words, n, out): every n-gram of length 1 to n, the
+//     union of ngram_set_of_words(words, k) for k = 1..n;
+//   sorted_ngrams_with_prefixes(words, n, out): every n-gram of length n and
+//     every prefix of one.
+// `n` is 1 to 5 (unchecked). Neither hashes anything: only the windows of n
+// characters starting at each character (and, up to n, the shorter ones at a
+// word's end) are sorted, and each n-gram is read off as a prefix of the
+// window starting where it starts.
+void sorted_ngrams_up_to(std::span<const std::string_view> words, std::size_t n,
+                         std::vector<NgramSlice>& out);
+void sorted_ngrams_with_prefixes(std::span<const std::string_view> words, std::size_t n,
+                                 std::vector<NgramSlice>& out);
 
 // A back-off list: an n-gram followed by its ever shorter prefixes, down to
 // one character; a list for length n has exactly n elements. Stored inline.

@@ -85,6 +85,56 @@ TEST(NgramSetOfWords, LengthOutsideOneToFiveStops) {
               Stops("ngram length 0 is not in range 1..6"));
 }
 
+// The sorted n-gram lists against the hash sets they stand in for: the union
+// of the sets of lengths 1..n (or the n-grams of length n with every prefix),
+// sorted by bytes, each once, each slice with its own character count.
+std::vector<std::pair<std::string, std::size_t>> texts_and_counts(
+    const std::vector<NgramSlice>& grams) {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (const NgramSlice& gram : grams) out.emplace_back(gram.text(), gram.char_count());
+  return out;
+}
+
+TEST(SortedNgrams, EqualTheSortedUnionOfTheSets) {
+  const std::vector<std::vector<std::string_view>> word_lists = {
+      {},
+      {"a"},
+      {"abcdefg"},
+      {"abab", "abab", "ba"},
+      {"the", "then", "there", "these", "th", "t"},
+      {"zz", "z", "zzz", "zzzzzzz"},
+      {"ääb", "äb", "bää"},
+      {"a€𝔸b", "€€", "𝔸", "a€"},
+      // Byte order is unsigned: bytes above 0x7f after every ASCII byte.
+      {"\xc3\xa9t\xc3\xa9", "ete", "\xf0\x9d\x94\xb8z", "\x7f\x61"},
+      {"ab", "abc", "abcd", "abcde", "abcdef", "b", "bc"},
+  };
+  for (const auto& words : word_lists) {
+    for (std::size_t n = 1; n <= kMaxNgramLength; ++n) {
+      std::vector<NgramSlice> expected;
+      for (std::size_t k = 1; k <= n; ++k) {
+        const NgramSet set = ngram_set_of_words(words, k);
+        expected.insert(expected.end(), set.begin(), set.end());
+      }
+      std::sort(expected.begin(), expected.end());
+      std::vector<NgramSlice> got = {NgramSlice("stale")};
+      sorted_ngrams_up_to(words, n, got);
+      EXPECT_EQ(texts_and_counts(got), texts_and_counts(expected))
+          << "up to " << n << ", " << words.size() << " words";
+
+      expected.clear();
+      for (NgramSlice gram : ngram_set_of_words(words, n)) {
+        for (; !gram.empty(); gram = gram.without_last_char()) expected.push_back(gram);
+      }
+      std::sort(expected.begin(), expected.end());
+      expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+      sorted_ngrams_with_prefixes(words, n, got);
+      EXPECT_EQ(texts_and_counts(got), texts_and_counts(expected))
+          << "with prefixes " << n << ", " << words.size() << " words";
+    }
+  }
+}
+
 std::vector<std::pair<std::string, std::size_t>> walk(NgramSlice gram) {
   std::vector<std::pair<std::string, std::size_t>> out;
   for (NgramSlice prefix : lower_order_ngrams(gram)) {
