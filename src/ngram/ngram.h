@@ -1,9 +1,10 @@
 // N-grams: runs of 1 to 5 consecutive characters of a word.
 //
 // Two values stand for an n-gram. `NgramSlice` borrows its bytes from a word
-// that must outlive it; the detector extracts these from a text's words and
-// keeps them in hash sets. `OwnedNgram` holds its bytes inline (no heap) and is
-// the key under which model training counts n-grams.
+// that must outlive it; the detector extracts these from a text's words into
+// byte-ordered lists (hash sets where only membership counts). `OwnedNgram`
+// holds its bytes inline (no heap) and is the key under which model training
+// counts n-grams.
 //
 // Lengths, windows and indices count Unicode scalar values ("characters"),
 // never bytes. Texts are UTF-8; every function here trusts that they are well
