@@ -319,7 +319,10 @@ void MultiCursor::end_step(std::size_t depth, std::uint8_t byte) noexcept {
                                                       : 0);
     to[lane] = target;
     reached[reached_count++] = lane;
+    // The state's last byte and the line below it, where most states keep
+    // their inputs, deltas, outputs and final output.
     prefetch(data + target);
+    if (target >= 64) prefetch(data + target - 64);
   }
   walking_count_[depth + 1] = reached_count;
 }
