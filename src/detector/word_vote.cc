@@ -7,12 +7,14 @@
 // addition adds 1.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "alphabet/alphabet.h"
 #include "base/utf8.h"
-#include "language/language_script.h"
 #include "constant/japanese_chars.h"
 #include "detector/internal/pipeline.h"
+#include "language/language_script.h"
 
 namespace tavelo::internal {
 namespace {
@@ -38,6 +40,32 @@ void languages_using_letter(const LanguageSet& unique_letter_languages, char32_t
       ++word_tally[index_of(language)];
     }
   }
+}
+
+// Which ASCII characters add nothing to any word tally: in no alphabet that
+// has a single language (every detector's single_language_alphabets is part
+// of that map), neither Han nor Japanese, and no language's unique letter.
+// Everything it depends on is constant, so it is worked out once.
+const std::array<bool, 128>& ascii_without_vote() {
+  static const std::array<bool, 128> table = [] {
+    const AlphabetLanguageMap single = alphabets_with_single_language();
+    const CharSet& japanese_set = japanese_chars();
+    std::array<bool, 128> without_vote{};
+    for (char32_t ch = 0; ch < 128; ++ch) {
+      bool votes = alphabet_has_char(Alphabet::kHan, ch) || japanese_set.contains(ch);
+      for (const auto& [alphabet, language] : single)
+        votes = votes || alphabet_has_char(alphabet, ch);
+      for (int value = 0; value < kLanguageCount; ++value) {
+        const std::optional<std::string_view> letters =
+            unique_letters_of_language(language_at(value));
+        votes =
+            votes || (letters && letters->find(static_cast<char>(ch)) != std::string_view::npos);
+      }
+      without_vote[ch] = !votes;
+    }
+    return without_vote;
+  }();
+  return table;
 }
 
 // The first key of a tally by count descending, then key ascending (no
@@ -66,6 +94,7 @@ Language vote_language_by_scripts(const LanguageDetector& detector,
   const std::size_t chinese = index_of(Language::kChinese);
   const std::size_t japanese = index_of(Language::kJapanese);
   const CharSet& japanese_set = japanese_chars();
+  const std::array<bool, 128>& ascii_skipped = ascii_without_vote();
 
   Tally text_tally{};
   for (const std::string_view word : words) {
@@ -73,6 +102,7 @@ Language vote_language_by_scripts(const LanguageDetector& detector,
     const auto add = [&](std::size_t key) { ++word_tally[key]; };
     for (std::size_t pos = 0; pos < word.size();) {
       const char32_t ch = decode_valid_utf8(word, pos);
+      if (ch < 128 && ascii_skipped[ch]) continue;
       bool done = false;
       for (const auto& [alphabet, language] : detector.single_language_alphabets) {
         if (alphabet_has_char(alphabet, ch)) {
