@@ -53,8 +53,9 @@ const std::array<bool, 128>& ascii_without_vote() {
     std::array<bool, 128> without_vote{};
     for (char32_t ch = 0; ch < 128; ++ch) {
       bool votes = alphabet_has_char(Alphabet::kHan, ch) || japanese_set.contains(ch);
-      for (const auto& [alphabet, language] : single)
+      for (const auto& [alphabet, language] : single) {
         votes = votes || alphabet_has_char(alphabet, ch);
+      }
       for (int value = 0; value < kLanguageCount; ++value) {
         const std::optional<std::string_view> letters =
             unique_letters_of_language(language_at(value));
