@@ -29,24 +29,21 @@ constexpr std::size_t kTrigram = 3;
 using SumMap = HashMap<Language, double>;
 using UnigramCounts = HashMap<Language, std::uint64_t>;
 
-// Values that are all 0.0 but perhaps that of `first` (kNoLanguage: none),
-// which becomes 1.0 when the list has it, put in the confidence order without
-// a sort: `first`, then every other language in language order.
-void order_with_first(std::vector<ConfidencePair>& values, Language first) {
+// Settles on `language`: the values, all 0.0, get 1.0 for `language` when the
+// list has it, and are put in the confidence order without a sort: that
+// language first, then every other in language order. With kNoLanguage (or a
+// language the list lacks) that is the order of a list of zeros.
+void settle_on(std::vector<ConfidencePair>& values, Language language) {
   bool member[kLanguageCount] = {};
   for (const ConfidencePair& pair : values) member[language_value(pair.language)] = true;
   values.clear();
-  if (first != kNoLanguage && member[language_value(first)]) {
-    values.push_back({first, 1.0});
-    member[language_value(first)] = false;
+  if (language != kNoLanguage && member[language_value(language)]) {
+    values.push_back({language, 1.0});
+    member[language_value(language)] = false;
   }
   for (int i = 0; i < kLanguageCount; ++i) {
-    if (member[i]) values.push_back({static_cast<Language>(i), 0.0});
+    if (member[i]) values.push_back({language_at(i), 0.0});
   }
-}
-
-void settle_on(std::vector<ConfidencePair>& values, Language language) {
-  order_with_first(values, language);
 }
 
 // The candidates' probability models, in candidate order (those without one
@@ -235,7 +232,7 @@ std::vector<ConfidencePair> compute_confidence_values_among(const LanguageDetect
   std::size_t length_count = 0;
   if (detector.low_accuracy_mode) {
     if (char_total < kTrigram) {
-      order_with_first(values, kNoLanguage);
+      settle_on(values, kNoLanguage);  // all 0.0
       return values;
     }
     lengths[length_count++] = kTrigram;
@@ -266,7 +263,7 @@ std::vector<ConfidencePair> compute_confidence_values_among(const LanguageDetect
   const HashMap<Language, double> combined =
       combine_length_probabilities(sum_maps, unigram_counts, candidates);
   if (combined.empty()) {
-    order_with_first(values, kNoLanguage);
+    settle_on(values, kNoLanguage);  // all 0.0
     return values;
   }
   normalize_confidence_values(values, sum_maps, combined);

@@ -106,22 +106,12 @@ class ShardedMap {
 
   // Number of entries; a snapshot that may be stale when others write.
   std::size_t size() const {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < shard_count_; ++i) {
-      std::shared_lock lock(shards_[i].mutex);
-      n += shards_[i].table.size();
-    }
-    return n;
+    return sum_over_shards([](const HashMap<K, V>& table) { return table.size(); });
   }
 
   // Table capacity summed over the shards (for tests of shrinking).
   std::size_t capacity() const {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < shard_count_; ++i) {
-      std::shared_lock lock(shards_[i].mutex);
-      n += shards_[i].table.capacity();
-    }
-    return n;
+    return sum_over_shards([](const HashMap<K, V>& table) { return table.capacity(); });
   }
 
   std::size_t shard_count() const noexcept { return shard_count_; }
@@ -137,6 +127,17 @@ class ShardedMap {
   // with keys of its own, so the choice does not thin out its buckets.
   Shard& shard_of(const K& key) const noexcept {
     return shards_[(hasher_(key) >> 7) & (shard_count_ - 1)];
+  }
+
+  // `count(table)` summed over the shards, each read under its read lock.
+  template <class F>
+  std::size_t sum_over_shards(F count) const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < shard_count_; ++i) {
+      std::shared_lock lock(shards_[i].mutex);
+      n += count(shards_[i].table);
+    }
+    return n;
   }
 
   KeyedHash hasher_;
